@@ -15,12 +15,23 @@ std::wstring words(const std::vector<SegmentElement>& list) {
     return out;
 }
 
+struct QueryCase {
+    const wchar_t* query;
+    const wchar_t* include; // text/lower-cased text of each include word
+    const wchar_t* exclude;
+};
+
+template <size_t N>
+void expectSplits(const QueryCase (&cases)[N]) {
+    for (const QueryCase& c : cases) {
+        const SearchQuery q = SearchQuery::split(c.query, 150);
+        EXPECT_EQ(words(q.includeWords), c.include) << ::testing::PrintToString(std::wstring(c.query));
+        EXPECT_EQ(words(q.excludeWords), c.exclude) << ::testing::PrintToString(std::wstring(c.query));
+    }
+}
+
 TEST(SearchQueryTest, SplitsIncludeAndExcludeWords) {
-    const struct {
-        const wchar_t* query;
-        const wchar_t* include;
-        const wchar_t* exclude;
-    } cases[] = {
+    const QueryCase cases[] = {
         {L"cat -dog", L"cat/cat", L"dog/dog"},
         {L"cat - dog", L"cat/cat dog/dog", L""},
         {L"cat -dog-house", L"cat/cat", L"dog/dog house/house"},
@@ -32,11 +43,25 @@ TEST(SearchQueryTest, SplitsIncludeAndExcludeWords) {
         {L"a,-b -,c", L"a/a b/b c/c", L""},
         {L"The CAT", L"The/the CAT/cat", L""},
     };
-    for (const auto& c : cases) {
-        const SearchQuery q = SearchQuery::split(c.query, 150);
-        EXPECT_EQ(words(q.includeWords), c.include) << ::testing::PrintToString(std::wstring(c.query));
-        EXPECT_EQ(words(q.excludeWords), c.exclude) << ::testing::PrintToString(std::wstring(c.query));
-    }
+    expectSplits(cases);
+}
+
+// A minus excludes only where it begins a word of the query, or goes on excluding after an
+// excluded word; inside a word it is a hyphen and both halves must match.
+TEST(SearchQueryTest, AHyphenInsideAWordExcludesNothing) {
+    const QueryCase cases[] = {
+        {L"read-only", L"read/read only/only", L""},
+        {L"high-order x-default", L"high/high order/order x/x default/default", L""},
+        {L"-x y", L"y/y", L"x/x"},
+        {L"a --b", L"a/a b/b", L""},
+        {L"e-mail -spam", L"e/e mail/mail", L"spam/spam"},
+        {L"--check-order", L"check/check order/order", L""},
+        {L"cat\t-dog", L"cat/cat", L"dog/dog"},
+        {L"-read-only", L"", L"read/read only/only"},
+        {L"2024-dog", L"dog/dog", L""},
+        {L"\u201C-dog\u201D", L"dog/dog", L""},
+    };
+    expectSplits(cases);
 }
 
 TEST(SearchQueryTest, BudgetPerIncludeWord) {
