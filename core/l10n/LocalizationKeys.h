@@ -31,6 +31,7 @@ inline constexpr const wchar_t* kLocalizationKeys[] = {
 
     // Viewer: main window, its context menu and its progress popups
     L"Search",
+    L"SearchFailed",
     L"Copy",
     L"CopyText",
     L"ViewEntry",
