@@ -186,21 +186,43 @@ int commandExport(const std::vector<std::wstring>& args) {
     return 0;
 }
 
+// The queries of a search command (FILE LANG QUERIES.txt), one a line; false for a usage error.
+bool readQueries(const std::vector<std::wstring>& args, std::vector<std::wstring>& queries) {
+    if (args.size() != 3)
+        return false;
+    bool ok = false;
+    queries = readLines(args[2], ok);
+    return ok;
+}
+
+// The time from Return to the painted box over the queries: its mean and its worst.
+struct ToPainted {
+    void add(double us) {
+        totalUs += us;
+        worstUs = us > worstUs ? us : worstUs;
+        ++count;
+    }
+    void report() const {
+        if (count > 0)
+            print("mean_to_painted_ms", fixed(totalUs / 1000.0 / static_cast<double>(count), 1));
+        print("worst_to_painted_ms", fixed(worstUs / 1000.0, 1));
+    }
+    double worstUs = 0;
+    double totalUs = 0;
+    size_t count = 0;
+};
+
 // What Return costs: the search job, then the fill and the first paint of the box.
 int commandSearch(const std::vector<std::wstring>& args) {
-    if (args.size() != 3)
-        return -1;
-    bool ok = false;
-    const std::vector<std::wstring> queries = readLines(args[2], ok);
-    if (!ok)
+    std::vector<std::wstring> queries;
+    if (!readQueries(args, queries))
         return -1;
     TmxFile file;
     if (!loadFile(file, args[0]))
         return 1;
     BoxWindow window;
     TmxViewerResultsBox& box = *window.box;
-    double worstUs = 0;
-    double totalUs = 0;
+    ToPainted times;
     for (const std::wstring& query : queries) {
         Stopwatch watch;
         TmxSearchJob job(args[1], &file, query, searchBudgetMaximum(kDefaultMaxSearchResults));
@@ -211,13 +233,10 @@ int commandSearch(const std::vector<std::wstring>& args) {
         const double allUs = watch.microseconds();
         line(toUtf8(query) + ": hits " + std::to_string(job.results().size()) + ", search_ms " +
              fixed(searchUs / 1000.0, 1) + ", to_painted_ms " + fixed(allUs / 1000.0, 1));
-        totalUs += allUs;
-        worstUs = allUs > worstUs ? allUs : worstUs;
+        times.add(allUs);
         pump();
     }
-    if (!queries.empty())
-        print("mean_to_painted_ms", fixed(totalUs / 1000.0 / static_cast<double>(queries.size()), 1));
-    print("worst_to_painted_ms", fixed(worstUs / 1000.0, 1));
+    times.report();
     return 0;
 }
 
@@ -233,11 +252,8 @@ void pumpUntilDone(const std::function<bool()>& done) {
 // GUI thread, the fill and the first paint of the box. The ids shown are summed by their rank, so
 // that two builds can be seen to show the same results.
 int commandWindow(const std::vector<std::wstring>& args) {
-    if (args.size() != 3)
-        return -1;
-    bool ok = false;
-    const std::vector<std::wstring> queries = readLines(args[2], ok);
-    if (!ok)
+    std::vector<std::wstring> queries;
+    if (!readQueries(args, queries))
         return -1;
     TmxViewerForm form;
     ShowWindow(form.hwnd, SW_SHOWNORMAL);
@@ -255,8 +271,7 @@ int commandWindow(const std::vector<std::wstring>& args) {
         return 1;
     }
     SendMessageW(form.languageList()->hwnd, CB_SETCURSEL, static_cast<WPARAM>(language), 0);
-    double worstUs = 0;
-    double totalUs = 0;
+    ToPainted times;
     for (const std::wstring& query : queries) {
         form.searchField()->setText(query);
         pump();
@@ -271,12 +286,9 @@ int commandWindow(const std::vector<std::wstring>& args) {
             sum += (i + 1) * static_cast<uint64_t>(shown[i].entryId);
         line(toUtf8(query) + ": hits " + std::to_string(shown.size()) + ", ids " + std::to_string(sum) +
              ", to_painted_ms " + fixed(allUs / 1000.0, 1));
-        totalUs += allUs;
-        worstUs = allUs > worstUs ? allUs : worstUs;
+        times.add(allUs);
     }
-    if (!queries.empty())
-        print("mean_to_painted_ms", fixed(totalUs / 1000.0 / static_cast<double>(queries.size()), 1));
-    print("worst_to_painted_ms", fixed(worstUs / 1000.0, 1));
+    times.report();
     return 0;
 }
 
