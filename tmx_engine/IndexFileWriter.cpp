@@ -1,5 +1,8 @@
 #include "tmx_engine/IndexFileWriter.h"
 
+#include "core/util/Crc32c.h"
+#include "core/util/Win32Handle.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -153,5 +156,30 @@ bool IndexFileWriter::finish() {
         writeZeros(static_cast<size_t>(planned_ - offset()));
     const bool written = finishRange();
     target_ = nullptr;
+    return written;
+}
+
+bool IndexFileWriter::finishWithChecksum(const std::wstring& writtenPath) {
+    const HANDLE target = target_;
+    if (!finish())
+        return false;
+    Win32Handle reader(CreateFileW(writtenPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!reader)
+        return false;
+    uint32_t state = crc32c::kStart;
+    for (uint64_t at = 0; at < planned_;) {
+        const DWORD chunk = static_cast<DWORD>(std::min<uint64_t>(planned_ - at, window_.size()));
+        DWORD done = 0;
+        if (!ReadFile(reader.get(), window_.data(), chunk, &done, nullptr) || done != chunk)
+            return false;
+        state = crc32c::update(state, window_.data(), chunk);
+        at += chunk;
+    }
+    const uint32_t checksum = crc32c::finish(state);
+    target_ = target;
+    const bool written = writeAt(planned_, &checksum, sizeof checksum);
+    target_ = nullptr;
+    failed_ = !written;
     return written;
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -46,6 +47,11 @@ public:
     // Fills up to the planned size with zeros and applies the remaining patches. The caller
     // flushes, closes and commits the file.
     bool finish();
+    // finish(), then the CRC-32C of the planned bytes after them (the file grows by four bytes).
+    // The sum is taken over what the file holds, read back through writtenPath (the temporary
+    // file, which allows reading while it is written): the patches, the writers of ranges and
+    // the zeros are all in it, and the file is still in the system's cache.
+    bool finishWithChecksum(const std::wstring& writtenPath);
     // For a range: applies the remaining patches; false unless the range was filled exactly.
     bool finishRange();
 

@@ -661,6 +661,7 @@ void TmxViewerForm::endLoad() {
 void TmxViewerForm::onLoadFinished() {
     const LoadCode code = loader_->resultCode();
     std::unique_ptr<TmxEntryProvider> opened = code == kLoaded ? loader_->takeProvider() : nullptr;
+    const std::wstring failedMember = code == kLoaded ? std::wstring() : loader_->failedMember();
     endLoad();
     if (code == kLoaded && opened) {
         provider_ = std::move(opened);
@@ -672,6 +673,12 @@ void TmxViewerForm::onLoadFinished() {
     }
     // Nothing is open now: the previous file's languages go with it.
     fillLanguageCombo(LanguageMap(), std::wstring());
+    if (!failedMember.empty()) {
+        // A group names the member it could not open, so that the user knows which file to see to.
+        prompts_->showMessage(*this, localized(L"GroupMemberNotOpened") + L"\n" + failedMember, kViewerCaption,
+                              MB_ICONERROR);
+        return;
+    }
     showError(code == kLoadIndexOfOtherFormat ? L"IncompatibleIndexFile" : L"ErrorOpeningFile");
 }
 
