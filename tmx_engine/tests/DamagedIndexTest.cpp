@@ -139,10 +139,9 @@ TEST(DamagedIndexTest, FoundDamagedIndexesAreBuiltAgain) {
         ASSERT_TRUE(testfiles::writeFile(tmx, testfiles::readFile(source)));
         const Bytes damaged = testfiles::readFile(source + L".idx");
         ASSERT_TRUE(testfiles::writeFile(tmx + L".idx", damaged));
-        // The TMX file gets the date the index carries, so that the index counts as current.
-        TmxIndex stamp;
-        ASSERT_TRUE(stamp.open(tmx + L".idx", true));
-        ASSERT_TRUE(setWriteDate(tmx, stamp.storedDate()));
+        // The TMX file gets the date the index carries, so that only the damage can tell. (These
+        // indexes are of the format before the checksum: read the date where it stands.)
+        ASSERT_TRUE(setWriteDate(tmx, PackedDate::fromBytes(&damaged[14])));
 
         TmxFile file;
         EXPECT_TRUE(loadBuilds(file, tmx));

@@ -96,6 +96,17 @@ inline std::vector<uint8_t> withoutChecksum(std::vector<uint8_t> file) {
     file.resize(file.size() >= 4 ? file.size() - 4 : 0);
     return file;
 }
+// Whether a written index holds only zeros from an offset on, up to its checksum, and ends with
+// the checksum of every byte before it.
+inline bool zerosThenChecksum(const std::vector<uint8_t>& file, size_t from) {
+    if (file.size() < 4 || from > file.size() - 4)
+        return false;
+    for (size_t i = from; i < file.size() - 4; ++i)
+        if (file[i] != 0)
+            return false;
+    return get32(file, file.size() - 4) == crc32c::compute(file.data(), file.size() - 4);
+}
+
 // The bytes with their checksum after them, as the writer ends a file (nothing for no bytes): a
 // file changed and then stamped so stands for what a faulty writer could produce, which only the
 // structural checks can find.

@@ -278,7 +278,7 @@ TEST(IndexValidationTest, AcceptedVariantsAnswerFromInsideTheView) {
 TEST(IndexValidationTest, NodesSharedByManyPathsCannotMakeTheCheckExplode) {
     // Forty nodes, each naming the next as both sibling and child: 2^40 paths through 40 nodes.
     indextest::Layout x;
-    x.bytes({0x8B, 'T', 'M', 'X', 'I', 'N', 'D', 'E', 'X', 0x9B}).u32(0x00010001).zeros(8);
+    x.bytes({0x8B, 'T', 'M', 'X', 'I', 'N', 'D', 'E', 'X', 0x9B}).u32(IndexFormat::kVersion).zeros(8);
     x.u32(1).u16(2).u16(1).u32(0);
     x.text(L"").text(L"").text(L"").zeros(8).text(L"").text(L"en").u32(0).zeros(4);
     const size_t table = x.offset();

@@ -95,7 +95,7 @@ size_t entryCountOffset(const std::string& bytes) {
 }
 
 TEST_F(IndexedTmx, LoadCodesOverMutationsOfAValidIndex) {
-    enum class After { Reused, Rebuilt, Untouched, Refreshed };
+    enum class After { Reused, Rebuilt, Refreshed };
     struct Case {
         const char* name;
         std::function<void(IndexedTmx&)> mutate;
@@ -195,14 +195,9 @@ TEST_F(IndexedTmx, LoadCodesOverMutationsOfAValidIndex) {
             // The same index but for the new TMX date.
             EXPECT_TRUE(written);
             EXPECT_EQ(after.size(), fresh_.size());
+            // Only the date differs, and the checksum that covers it.
             EXPECT_NE(after.substr(14, 8), fresh_.substr(14, 8));
-            EXPECT_EQ(after.substr(22), fresh_.substr(22));
-            break;
-        case After::Untouched:
-            EXPECT_FALSE(written);
-            EXPECT_EQ(after, before);
-            EXPECT_EQ(file.entryCount(), 0u);
-            EXPECT_EQ(file.fileCount(), 0);
+            EXPECT_EQ(after.substr(22, after.size() - 26), fresh_.substr(22, fresh_.size() - 26));
             break;
         }
         if (c.code == kLoaded) {
