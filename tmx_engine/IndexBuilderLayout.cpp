@@ -280,8 +280,8 @@ bool IndexBuilder::write(const std::wstring& path) {
                 ok = false;
             }
             // After a failure or a stop nothing more is written (finish pads with zeros, then
-            // the checksum of it all goes last).
-            ok = ok && !stopRequested() && out.finishWithChecksum(file.temporaryPath());
+            // the checksum of it all goes last, once every writer of a range is done).
+            ok = ok && !stopRequested() && out.finishWithChecksum();
         }
     }
     // Not committed, the temporary file goes with the ReplacementFile.

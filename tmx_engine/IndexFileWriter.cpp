@@ -1,7 +1,6 @@
 #include "tmx_engine/IndexFileWriter.h"
 
 #include "core/util/Crc32c.h"
-#include "core/util/Win32Handle.h"
 
 #include <algorithm>
 #include <cstring>
@@ -22,6 +21,9 @@ bool IndexFileWriter::open(HANDLE file, uint64_t plannedSize) {
     filled_ = 0;
     planned_ = plannedSize;
     latePatches_.clear();
+    checksumEnd_ = plannedSize;
+    checksumParts_.store(0);
+    checksum_ = &checksumParts_;
     failed_ = false;
     return true;
 }
@@ -41,6 +43,8 @@ bool IndexFileWriter::openRange(const IndexFileWriter& file, uint64_t start, uin
     filled_ = 0;
     planned_ = end;
     latePatches_.clear();
+    checksumEnd_ = file.checksumEnd_;
+    checksum_ = file.checksum_;
     failed_ = false;
     return true;
 }
@@ -77,6 +81,8 @@ bool IndexFileWriter::flush() {
         failed_ = true;
         return false;
     }
+    if (filled_)
+        addToChecksum(windowStart_, crc32c::update(0, window_.data(), filled_), filled_);
     windowStart_ += filled_;
     filled_ = 0;
     return true;
@@ -147,6 +153,7 @@ bool IndexFileWriter::finishRange() {
             failed_ = true;
             break;
         }
+        addToChecksum(patch.first, crc32c::update(0, &patch.second, 4), 4);
     }
     return !failed_;
 }
@@ -159,24 +166,16 @@ bool IndexFileWriter::finish() {
     return written;
 }
 
-bool IndexFileWriter::finishWithChecksum(const std::wstring& writtenPath) {
+void IndexFileWriter::addToChecksum(uint64_t at, uint32_t state, uint64_t count) {
+    checksum_->fetch_xor(crc32c::shift(state, checksumEnd_ - at - count), std::memory_order_relaxed);
+}
+
+bool IndexFileWriter::finishWithChecksum() {
     const HANDLE target = target_;
     if (!finish())
         return false;
-    Win32Handle reader(CreateFileW(writtenPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                   OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!reader)
-        return false;
-    uint32_t state = crc32c::kStart;
-    for (uint64_t at = 0; at < planned_;) {
-        const DWORD chunk = static_cast<DWORD>(std::min<uint64_t>(planned_ - at, window_.size()));
-        DWORD done = 0;
-        if (!ReadFile(reader.get(), window_.data(), chunk, &done, nullptr) || done != chunk)
-            return false;
-        state = crc32c::update(state, window_.data(), chunk);
-        at += chunk;
-    }
-    const uint32_t checksum = crc32c::finish(state);
+    const uint32_t checksum =
+        crc32c::finish(crc32c::shift(crc32c::kStart, checksumEnd_) ^ checksum_->load(std::memory_order_relaxed));
     target_ = target;
     const bool written = writeAt(planned_, &checksum, sizeof checksum);
     target_ = nullptr;

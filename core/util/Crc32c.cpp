@@ -44,15 +44,23 @@ uint32_t multiply(uint32_t a, uint32_t b) {
     return product;
 }
 
+// x^(8 * 2^k) modulo the polynomial, for k below 64.
+struct Powers {
+    uint32_t p[64];
+    Powers() {
+        p[0] = 1u << 23; // x^8
+        for (int k = 1; k < 64; ++k)
+            p[k] = multiply(p[k - 1], p[k - 1]);
+    }
+};
+
 // x^(8 * bytes) modulo the polynomial.
 uint32_t zeroBytesOperator(uint64_t bytes) {
-    uint32_t result = 1u << 31;      // x^0
-    uint32_t square = 1u << 23;      // x^8
-    for (; bytes != 0; bytes >>= 1) {
+    static const Powers powers;
+    uint32_t result = 1u << 31; // x^0
+    for (int k = 0; bytes != 0; bytes >>= 1, ++k)
         if (bytes & 1)
-            result = multiply(result, square);
-        square = multiply(square, square);
-    }
+            result = multiply(result, powers.p[k]);
     return result;
 }
 
@@ -149,6 +157,10 @@ bool hardwareAvailable() {
 
 uint32_t update(uint32_t state, const void* data, size_t size) {
     return hardwareAvailable() ? updateHardware(state, data, size) : updateTable(state, data, size);
+}
+
+uint32_t shift(uint32_t state, uint64_t zeroBytes) {
+    return state == 0 ? 0 : multiply(state, zeroBytesOperator(zeroBytes));
 }
 
 uint32_t compute(const void* data, size_t size) { return finish(update(kStart, data, size)); }

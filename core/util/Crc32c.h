@@ -20,6 +20,12 @@ constexpr uint32_t kStart = 0xFFFFFFFFu;
 uint32_t update(uint32_t state, const void* data, size_t size);
 inline uint32_t finish(uint32_t state) { return state ^ 0xFFFFFFFFu; }
 
+// A state of a checksum over some bytes from kStart or 0, moved past that many zero bytes: what
+// joins checksums of pieces computed apart (the state of a piece from 0, moved past all that
+// follows it, is that piece's share of the whole: the shares of all pieces, and the start value
+// moved past everything, add up by exclusive or).
+uint32_t shift(uint32_t state, uint64_t zeroBytes);
+
 // The two paths, for the tests and the benchmark; the hardware one only where available.
 bool hardwareAvailable();
 uint32_t updateTable(uint32_t state, const void* data, size_t size);
