@@ -35,6 +35,15 @@ DWORD runVarnel(const std::wstring& folder, const std::wstring& file) {
     return run.exited ? run.exitCode : 96;
 }
 
+// A copy of the built program in the folder, with a settings file that turns the update check
+// off (the run must not reach out).
+bool placeProgram(const std::wstring& folder) {
+    Settings seeded;
+    seeded.set<bool>(L"disableUpdateChecks", true);
+    return CopyFileW(L"" VARNEL_EXE_PATH, (folder + L"\\Varnel.exe").c_str(), FALSE) &&
+           seeded.saveFile(folder + L"\\Varnel.cfg");
+}
+
 struct EditSearch {
     HWND found = nullptr;
     static BOOL CALLBACK visit(HWND window, LPARAM parameter) {
@@ -59,11 +68,8 @@ TEST(VarnelProgramTest, FindsAWordAtALineEndOfARealMemory) {
     const std::wstring folder = makeScratchFolder(L"varnel-lines");
     const std::wstring program = folder + L"\\Varnel.exe";
     const std::wstring memory = folder + L"\\multi-b.tmx";
-    ASSERT_TRUE(CopyFileW(L"" VARNEL_EXE_PATH, program.c_str(), FALSE));
     ASSERT_TRUE(CopyFileW(corpus.c_str(), memory.c_str(), FALSE));
-    Settings seeded;
-    seeded.set<bool>(L"disableUpdateChecks", true);
-    ASSERT_TRUE(seeded.saveFile(folder + L"\\Varnel.cfg"));
+    ASSERT_TRUE(placeProgram(folder));
 
     const realinput::CursorKeeper cursor;
     const std::wstring png = L"varnel_multi_b_line_breaks.png";
@@ -337,24 +343,6 @@ TEST(VarnelProgramTest, OpensADocumentFromItsCommandLineAndShowsItsRows) {
 
 namespace {
 
-// A dialog box (a message) of the process, or null.
-struct DialogSearch {
-    DWORD process = 0;
-    HWND found = nullptr;
-    static BOOL CALLBACK visit(HWND window, LPARAM parameter) {
-        auto* search = reinterpret_cast<DialogSearch*>(parameter);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        wchar_t name[16] = {};
-        GetClassNameW(window, name, 16);
-        if (owner == search->process && IsWindowVisible(window) && lstrcmpW(name, L"#32770") == 0) {
-            search->found = window;
-            return FALSE;
-        }
-        return TRUE;
-    }
-};
-
 // The texts of a window's child controls, one after another.
 std::wstring childTexts(HWND window) {
     std::wstring all;
@@ -377,7 +365,7 @@ TEST(VarnelProgramTest, AGroupNamesTheMemberItCouldNotIndex) {
         GTEST_SKIP() << "../shared/corpus is absent: the real memory is not tried";
     const std::wstring folder = makeScratchFolder(L"varnel-group-member");
     const std::wstring program = folder + L"\\Varnel.exe";
-    ASSERT_TRUE(CopyFileW(L"" VARNEL_EXE_PATH, program.c_str(), FALSE));
+    ASSERT_TRUE(placeProgram(folder));
     ASSERT_TRUE(CopyFileW(corpus.c_str(), (folder + L"\\fr-small.tmx").c_str(), FALSE));
     ASSERT_TRUE(CopyFileW(corpus.c_str(), (folder + L"\\locked.tmx").c_str(), FALSE));
     ASSERT_TRUE(CreateDirectoryW((folder + L"\\locked.tmx.idx").c_str(), nullptr));
@@ -385,9 +373,6 @@ TEST(VarnelProgramTest, AGroupNamesTheMemberItCouldNotIndex) {
                                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plexa>\n"
                                      "<tmxfile shortName=\"A\" color=\"FF0000\">fr-small.tmx</tmxfile>\n"
                                      "<tmxfile shortName=\"B\" color=\"0000FF\">locked.tmx</tmxfile>\n</plexa>\n"));
-    Settings seeded;
-    seeded.set<bool>(L"disableUpdateChecks", true);
-    ASSERT_TRUE(seeded.saveFile(folder + L"\\Varnel.cfg"));
 
     const realinput::CursorKeeper cursor;
     const std::wstring png = L"varnel_group_member_not_opened.png";
@@ -396,18 +381,19 @@ TEST(VarnelProgramTest, AGroupNamesTheMemberItCouldNotIndex) {
     bool captured = false;
     const programtest::ProgramRun run = programtest::runProgramUntilClosed(
         program, L"\"" + folder + L"\\team.plexa\"", folder, L"Varnel", [&](HWND window) {
-            DialogSearch search;
-            GetWindowThreadProcessId(window, &search.process);
-            for (int i = 0; i < 400 && !search.found; ++i) {
+            DWORD process = 0;
+            GetWindowThreadProcessId(window, &process);
+            HWND message = nullptr;
+            for (int i = 0; i < 400 && !message; ++i) {
                 programtest::waitPumping(GetCurrentProcess(), 50);
-                EnumWindows(&DialogSearch::visit, reinterpret_cast<LPARAM>(&search));
+                message = programtest::findProcessDialog(process);
             }
-            if (!search.found)
+            if (!message)
                 return;
             programtest::waitPumping(GetCurrentProcess(), 300);
-            captured = winui::writeWindowPng(search.found, png);
-            shown = childTexts(search.found);
-            SetForegroundWindow(search.found);
+            captured = winui::writeWindowPng(message, png);
+            shown = childTexts(message);
+            SetForegroundWindow(message);
             realinput::pressKeys({VK_RETURN});
             programtest::waitPumping(GetCurrentProcess(), 500);
         });
