@@ -98,10 +98,16 @@ const wchar_t* MemorySession::loadFailureKey(LoadCode code) {
 void MemorySession::finishLoad() {
     const LoadCode code = loader_->resultCode();
     std::unique_ptr<TmxEntryProvider> opened = code == kLoaded ? loader_->takeProvider() : nullptr;
+    const std::wstring failedMember = code == kLoaded ? std::wstring() : loader_->failedMember();
     endLoad();
     memory_ = std::move(opened);
     run(steps_.loadEnded);
-    if (!memory_)
+    if (memory_)
+        return;
+    // A group names the member it could not open, so that the user knows which file to see to.
+    if (!failedMember.empty())
+        message(L"GroupMemberNotOpened", MB_ICONERROR, failedMember);
+    else
         message(loadFailureKey(code), MB_ICONERROR);
 }
 
@@ -200,6 +206,6 @@ void MemorySession::endTask() {
     run(steps_.taskEnded);
 }
 
-int MemorySession::message(const wchar_t* key, UINT type) const {
-    return steps_.message ? steps_.message(key, type) : IDOK;
+int MemorySession::message(const wchar_t* key, UINT type, const std::wstring& detail) const {
+    return steps_.message ? steps_.message(key, detail, type) : IDOK;
 }

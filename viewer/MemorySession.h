@@ -48,8 +48,9 @@ public:
         std::function<void()> exportBegun;
         std::function<void(int percent)> exportProgress;
         std::function<void()> exportEnded;
-        // A message box with the text of a localisation key; the button pressed.
-        std::function<int(const wchar_t* key, UINT type)> message;
+        // A message box with the text of a localisation key, and below it on a line of its own
+        // the detail when there is one (a file the message is about); the button pressed.
+        std::function<int(const wchar_t* key, const std::wstring& detail, UINT type)> message;
     };
 
     // What asking for a search came to.
@@ -117,7 +118,7 @@ private:
     void onExportFinished();
     void finishExport(bool failed);
     void endTask();
-    int message(const wchar_t* key, UINT type) const;
+    int message(const wchar_t* key, UINT type, const std::wstring& detail = std::wstring()) const;
 
     WindowSteps steps_;
     std::function<std::unique_ptr<FileLoader>(const std::wstring&)> makeLoader_ = makeThreadFileLoader;

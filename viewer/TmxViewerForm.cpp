@@ -108,7 +108,10 @@ TmxViewerForm::TmxViewerForm()
           [this] { onExportBegun(); },
           [this](int percent) { onExportProgress(percent); },
           [this] { closeIfPending(); },
-          [this](const wchar_t* key, UINT type) { return message(key, type); },
+          [this](const wchar_t* key, const std::wstring& detail, UINT type) {
+              return prompts_->showMessage(*this, detail.empty() ? localized(key) : localized(key) + L"\n" + detail,
+                                           kViewerCaption, type);
+          },
       }) {
     trackSetting(L"font");
     trackSetting(L"UIStyle");

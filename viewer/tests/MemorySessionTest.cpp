@@ -51,8 +51,8 @@ struct LoggedSession {
               [this] { log.push_back(L"export begun"); },
               [this](int percent) { lastPercent = percent; },
               [this] { log.push_back(L"export ended"); },
-              [this](const wchar_t* key, UINT type) {
-                  log.push_back(std::wstring(L"message ") + key);
+              [this](const wchar_t* key, const std::wstring& detail, UINT type) {
+                  log.push_back(std::wstring(L"message ") + key + (detail.empty() ? L"" : L" " + detail));
                   types.push_back(type);
                   return IDOK;
               },
