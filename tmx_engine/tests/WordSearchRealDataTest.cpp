@@ -171,6 +171,35 @@ std::vector<std::wstring> queryWords(const std::wstring& query) {
     return words;
 }
 
+// Searches the split query in one target language: every expected unit is found, and every unit
+// found has a variant in that language and holds each of the words in its source. Returns how
+// many units were found.
+size_t expectFound(TmxFile& file, const std::map<uint32_t, PlainUnit>& units, const std::string& language,
+                   const SearchQuery& split, const std::vector<std::wstring>& words,
+                   const std::set<uint32_t>& expected) {
+    SearchResults results;
+    bool strong = false;
+    file.search(testfiles::widen(language.c_str()), split.includeWords, split.excludeWords, split.perWordBudget,
+                strong, results);
+    std::set<uint32_t> found;
+    for (const SearchResult& r : results) {
+        const uint32_t offset = file.entryOffset(r.entryId);
+        const auto unit = units.find(offset);
+        if (unit == units.end()) {
+            ADD_FAILURE() << "entry " << r.entryId << " at " << offset << " is no unit";
+            continue;
+        }
+        EXPECT_TRUE(unit->second.targets.count(language)) << "unit at " << offset;
+        for (const std::wstring& w : words)
+            EXPECT_NE(unit->second.source.find(w), std::wstring::npos)
+                << "unit at " << offset << " lacks \"" << toUtf8(w) << "\": " << toUtf8(unit->second.source);
+        found.insert(offset);
+    }
+    for (const uint32_t offset : expected)
+        EXPECT_TRUE(found.count(offset)) << "missed the unit at " << offset << ": " << toUtf8(units.at(offset).source);
+    return found.size();
+}
+
 struct MemoryCase {
     const wchar_t* file;
     std::vector<const wchar_t*> queries;
@@ -207,29 +236,7 @@ size_t expectPlainMatches(const MemoryCase& memory, const testfiles::TempDir& di
             const std::string& language = e.first;
             const std::set<uint32_t>& expected = e.second;
             SCOPED_TRACE(toUtf8(query) + " in " + language);
-            SearchResults results;
-            bool strong = false;
-            file.search(testfiles::widen(language.c_str()), split.includeWords, split.excludeWords,
-                        split.perWordBudget, strong, results);
-            std::set<uint32_t> found;
-            for (const SearchResult& r : results) {
-                const uint32_t offset = file.entryOffset(r.entryId);
-                const auto unit = units.find(offset);
-                if (unit == units.end()) {
-                    ADD_FAILURE() << "entry " << r.entryId << " at " << offset << " is no unit";
-                    continue;
-                }
-                EXPECT_TRUE(unit->second.targets.count(language)) << "unit at " << offset;
-                for (const std::wstring& w : words)
-                    EXPECT_NE(unit->second.source.find(w), std::wstring::npos)
-                        << "unit at " << offset << " lacks \"" << toUtf8(w) << "\": "
-                        << toUtf8(unit->second.source);
-                found.insert(offset);
-            }
-            for (const uint32_t offset : expected)
-                EXPECT_TRUE(found.count(offset)) << "missed the unit at " << offset << ": "
-                                                 << toUtf8(units.at(offset).source);
-            foundInAll += found.size();
+            foundInAll += expectFound(file, units, language, split, words, expected);
         }
     }
     return foundInAll;
@@ -352,23 +359,7 @@ TEST_F(WordSearchRealDataTest, SourceWordsAreFoundInEveryTargetLanguageRegionalV
                     if (expected.size() > 4000)
                         continue;
                     SCOPED_TRACE(toUtf8(word) + " in " + language);
-                    const SearchQuery split = SearchQuery::split(word, 1u << 24);
-                    SearchResults results;
-                    bool strong = false;
-                    file.search(testfiles::widen(language.c_str()), split.includeWords, split.excludeWords,
-                                split.perWordBudget, strong, results);
-                    std::set<uint32_t> found;
-                    for (const SearchResult& r : results) {
-                        const uint32_t at = file.entryOffset(r.entryId);
-                        const auto unit = units.find(at);
-                        ASSERT_NE(unit, units.end()) << "entry " << r.entryId << " at " << at << " is no unit";
-                        EXPECT_TRUE(unit->second.targets.count(language)) << "unit at " << at;
-                        EXPECT_NE(unit->second.source.find(word), std::wstring::npos) << "unit at " << at;
-                        found.insert(at);
-                    }
-                    for (const uint32_t at : expected)
-                        EXPECT_TRUE(found.count(at)) << "missed the unit at " << at << ": "
-                                                     << toUtf8(units.at(at).source);
+                    expectFound(file, units, language, SearchQuery::split(word, 1u << 24), {word}, expected);
                     ++searches;
                     regionalSearches += regional ? 1 : 0;
                 }
