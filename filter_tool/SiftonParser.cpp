@@ -293,7 +293,7 @@ void SiftonParser::startElement(const std::wstring& name, const XmlAttributes& a
             const bool target = targetLanguage_.empty() || languageBelongsToTarget(targetLanguage_, language);
             const int rank = sourceRank(language, sourceLanguage_);
             if (rank > 0) {
-                candidates_.push_back(Candidate{buffer_.size(), buffer_.size(), rank, target});
+                candidates_.push_back(Candidate{buffer_.size(), buffer_.size(), rank, target, false});
                 candidateOpen_ = true;
             } else if (target) {
                 ++keptVariants_;
@@ -304,6 +304,8 @@ void SiftonParser::startElement(const std::wstring& name, const XmlAttributes& a
             }
         }
     }
+    if (candidateOpen_ && name == L"seg" && inlineDepth_ == 0)
+        candidates_.back().hasSeg = true;
     if (!isEmpty)
         ++openElements_;
     if (inlineDepth_ > 0) {
@@ -345,13 +347,14 @@ void SiftonParser::closeCandidate() {
 
 unsigned SiftonParser::settleSource() {
     closeCandidate();
+    // A tuv without a seg is the source only where no candidate holds one (the index then has no
+    // entry for the unit, and the copy keeps what it kept before).
     size_t source = candidates_.size();
-    int best = 0;
     for (size_t i = 0; i < candidates_.size(); ++i) {
-        if (candidates_[i].rank > best) {
-            best = candidates_[i].rank;
+        const Candidate& c = candidates_[i];
+        if (source == candidates_.size() || c.hasSeg > candidates_[source].hasSeg ||
+            (c.hasSeg == candidates_[source].hasSeg && c.rank > candidates_[source].rank))
             source = i;
-        }
     }
     unsigned kept = 0;
     // From the last one back, so that the offsets of those before stay right.

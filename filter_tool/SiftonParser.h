@@ -131,6 +131,7 @@ private:
         size_t end;
         int rank;
         bool target;
+        bool hasSeg; // only a tuv with a seg is a variant that the index may take for the source
     };
     std::vector<Candidate> candidates_;
     bool candidateOpen_ = false;

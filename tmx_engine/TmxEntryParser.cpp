@@ -32,8 +32,10 @@ void TmxEntryParser::startElement(const std::wstring& name, const XmlAttributes&
         entry_.changeDate = parsePackedDate(attributes.get(L"changedate"));
     } else if (name == L"tuv") {
         language_ = trimAndNormaliseLanguageCode(tuvLanguageAttribute(attributes));
+        segSeen_ = false;
     } else if (name == L"seg") {
         inSeg_ = true;
+        segSeen_ = true;
     }
 }
 
@@ -46,7 +48,7 @@ void TmxEntryParser::endElement(const std::wstring& name, bool isEmpty) {
         return;
     }
     if (name == L"tuv") {
-        const int rank = sourceRank(language_, defaultSourceLanguage_);
+        const int rank = segSeen_ ? sourceRank(language_, defaultSourceLanguage_) : 0;
         if (rank > sourceRank_) {
             sourceRank_ = rank;
             sourceLanguage_ = language_;

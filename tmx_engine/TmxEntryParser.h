@@ -35,4 +35,6 @@ private:
     std::wstring sourceLanguage_;
     Segment source_;
     int sourceRank_ = 0;
+    // The current tuv holds a seg: only such a tuv is a variant that the index may take.
+    bool segSeen_ = false;
 };

@@ -163,6 +163,12 @@ TEST(SiftonParserTest, UnitsAreKeptOrDroppedAndLaidOut) {
          L"    <tu>\n      <tuv xml:lang=\"en-GB\">\n        <seg>g</seg>\n      </tuv>\n"
          L"      <tuv xml:lang=\"en-US\">\n        <seg>s</seg>\n      </tuv>\n    </tu>\n",
          1},
+        {L"the source is a tuv with a seg, as in the index", L"de", false,
+         L"<tu><tuv xml:lang=\"en-US\"/><tuv xml:lang=\"de-DE\"><seg>t</seg></tuv>"
+         L"<tuv xml:lang=\"en-US\"><seg>s</seg></tuv></tu>",
+         L"    <tu>\n      <tuv xml:lang=\"de-DE\">\n        <seg>t</seg>\n      </tuv>\n"
+         L"      <tuv xml:lang=\"en-US\">\n        <seg>s</seg>\n      </tuv>\n    </tu>\n",
+         1},
         {L"TMX 1.1 names the language with lang", L"de", false,
          L"<tu><tuv lang=\"EN-US\"><seg>s</seg></tuv><tuv lang=\"FR-FR\"><seg>f</seg></tuv>"
          L"<tuv lang=\"DE-DE\"><seg>t</seg></tuv></tu>",

@@ -145,6 +145,11 @@ TEST(UnitSourceTest, EachMemoryGivesItsLanguagesAndEntries) {
                 "<tu><tuv xml:lang=\"Fr-fR\"><seg>Oui</seg></tuv><tuv xml:lang=\"EN-us\"><seg>Yes</seg></tuv>"
                 "<tuv xml:lang=\"DE\"><seg>Ja</seg></tuv><tuv xml:lang=\"fr-fr\"><seg>Ouais</seg></tuv></tu>\n"),
          {"de=1 fr-FR=0", {"0: fr-FR < en-US: yes", "0: de < en-US: yes", "0: fr-FR < en-US: yes"}}},
+        {"a tuv without a seg is no variant: neither the source nor a target",
+         memory("srclang=\"en-US\"",
+                "<tu><tuv xml:lang=\"en-US\"/><tuv xml:lang=\"de\"><seg>Ja</seg></tuv><tuv xml:lang=\"nl\"></tuv>"
+                "<tuv xml:lang=\"en-US\"><seg>Yes</seg></tuv></tu>\n"),
+         {"de=0", {"0: de < en-US: yes"}}},
         {"a unit without its source enters its languages but gives no entry",
          memory("srclang=\"ja\"",
                 "<tu><tuv xml:lang=\"en\"><seg>Hello</seg></tuv><tuv xml:lang=\"de\"><seg>Hallo</seg></tuv></tu>\n"
