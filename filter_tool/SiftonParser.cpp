@@ -1,6 +1,9 @@
 #include "filter_tool/SiftonParser.h"
 
+#include "core/xml/TuvLanguage.h"
 #include "core/xml/XmlEntities.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -10,12 +13,6 @@ const size_t kBufferReserve = 4096;
 // A buffer that grew beyond this for one huge translation unit is given back afterwards, so
 // that one such unit does not keep its memory for the rest of the run.
 const size_t kBufferKeepUnits = size_t(1) << 20;
-
-// Held once: a name longer than the short-string buffer would allocate at every lookup.
-const std::wstring& xmlLangName() {
-    static const std::wstring name = L"xml:lang";
-    return name;
-}
 
 bool isBlank(wchar_t c) {
     return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r';
@@ -287,20 +284,28 @@ void SiftonParser::startElement(const std::wstring& name, const XmlAttributes& a
                 return;
             inUnit_ = true;
             keptVariants_ = 0;
+            candidates_.clear();
+            candidateOpen_ = false;
             unitIndentLength_ = indent_.size();
             unitStart_ = markupStart();
         } else if (name == L"tuv" && inUnit_) {
-            const std::wstring& language = normalizedLanguage(attributes.get(xmlLangName()));
-            const bool kept = targetLanguage_.empty() || language == sourceLanguage_ ||
-                              languageBelongsToTarget(targetLanguage_, language);
-            if (!kept) {
+            const std::wstring& language = normalizedLanguage(tuvLanguageAttribute(attributes));
+            const bool target = targetLanguage_.empty() || languageBelongsToTarget(targetLanguage_, language);
+            const int rank = sourceRank(language, sourceLanguage_);
+            if (rank > 0) {
+                candidates_.push_back(Candidate{buffer_.size(), buffer_.size(), rank, target, false});
+                candidateOpen_ = true;
+            } else if (target) {
+                ++keptVariants_;
+            } else {
                 if (!isEmpty)
                     dropDepth_ = 1;
                 return;
             }
-            ++keptVariants_;
         }
     }
+    if (candidateOpen_ && name == L"seg" && inlineDepth_ == 0)
+        candidates_.back().hasSeg = true;
     if (!isEmpty)
         ++openElements_;
     if (inlineDepth_ > 0) {
@@ -321,6 +326,7 @@ void SiftonParser::startElement(const std::wstring& name, const XmlAttributes& a
     emitAttributes(attributes);
     if (isEmpty) {
         emitLiteral(L"/>\n");
+        closeCandidate();
         return;
     }
     if (holdsText(name)) {
@@ -332,11 +338,45 @@ void SiftonParser::startElement(const std::wstring& name, const XmlAttributes& a
     indent_ += kIndentUnit;
 }
 
+void SiftonParser::closeCandidate() {
+    if (!candidateOpen_)
+        return;
+    candidateOpen_ = false;
+    candidates_.back().end = buffer_.size();
+}
+
+unsigned SiftonParser::settleSource() {
+    closeCandidate();
+    // A tuv without a seg is the source only where no candidate holds one (the index then has no
+    // entry for the unit, and the copy keeps what it kept before).
+    size_t source = candidates_.size();
+    for (size_t i = 0; i < candidates_.size(); ++i) {
+        const Candidate& c = candidates_[i];
+        if (source == candidates_.size() || c.hasSeg > candidates_[source].hasSeg ||
+            (c.hasSeg == candidates_[source].hasSeg && c.rank > candidates_[source].rank))
+            source = i;
+    }
+    unsigned kept = 0;
+    // From the last one back, so that the offsets of those before stay right.
+    for (size_t i = candidates_.size(); i-- > 0;) {
+        const Candidate& c = candidates_[i];
+        if (i == source || c.target) {
+            ++kept;
+            continue;
+        }
+        const size_t start = std::min(c.start, buffer_.size());
+        buffer_.erase(start, std::min(c.end, buffer_.size()) - start);
+    }
+    candidates_.clear();
+    return kept;
+}
+
 void SiftonParser::finishUnit() {
     inUnit_ = false;
     inlineDepth_ = 0;
     // Back to the unit's own level, whatever its content left open.
     indent_.resize(unitIndentLength_);
+    keptVariants_ += settleSource();
     if (keptVariants_ < 2) {
         keptVariants_ = 0;
         clearBuffer();
@@ -391,6 +431,8 @@ void SiftonParser::endElement(const std::wstring& name, bool isEmpty) {
     emitLiteral(L"</");
     emit(name);
     emitLiteral(L">\n");
+    if (inUnit_ && name == L"tuv")
+        closeCandidate();
 }
 
 void SiftonParser::continueFrom(const Layout& layout) {

@@ -18,8 +18,8 @@
 bool languageBelongsToTarget(const std::wstring& target, const std::wstring& language);
 
 // Receives the callbacks of one streaming parse of a TMX file and writes, as it goes, a TMX file
-// that keeps in each translation unit the variants in the document's source language and in the
-// target language, optionally without any prop element. Only the current translation unit is
+// that keeps in each translation unit its source variant (settled by sourceRank, as the index
+// settles it) and the variants in the target language, optionally without any prop element. Only the current translation unit is
 // held in memory; the output layout is rebuilt from the nesting (two blanks per level, one LF per
 // line), so the input's whitespace between elements does not reach it. The output always starts
 // with an XML declaration naming UTF-8.
@@ -106,6 +106,11 @@ private:
     void emitMarkup(const wchar_t* open, size_t openLength, const std::wstring& text,
                     const wchar_t* close, size_t closeLength);
     void finishUnit();
+    // Drops from the buffer the candidates for the unit's source that did not become its source
+    // and are no target variant either; returns how many variants of them stay.
+    unsigned settleSource();
+    // The tuv whose end was just written, when it is a candidate for the unit's source.
+    void closeCandidate();
     void clearBuffer();
 
     Utf8Writer& output_;
@@ -118,6 +123,18 @@ private:
     unsigned keptVariants_ = 0;
     std::wstring indent_;
     std::wstring buffer_;
+    // The unit's variants of the source language (sourceRank above 0), written to the buffer at
+    // [start, end): which of them is the source is known only at the unit's end, where the others
+    // are dropped unless they belong to the target language.
+    struct Candidate {
+        size_t start;
+        size_t end;
+        int rank;
+        bool target;
+        bool hasSeg; // only a tuv with a seg is a variant that the index may take for the source
+    };
+    std::vector<Candidate> candidates_;
+    bool candidateOpen_ = false;
     int32_t unitsWritten_ = 0;
 
     // Open elements inside a dropped prop or variant, the dropped element itself included; its

@@ -1,5 +1,6 @@
 #include "tmx_engine/ParallelTmxParser.h"
 
+#include "core/util/LanguageCode.h"
 #include "core/xml/XmlMemoryStream.h"
 #include "core/xml/XmlPieces.h"
 #include "tmx_engine/TmxEntrySink.h"
@@ -75,7 +76,7 @@ public:
                   wchar_t prefix, uint32_t tuOffset) override {
         // The builder's own checks, made here so that nothing is kept of what it would ignore.
         lastTaken_ = false;
-        if (failed_ || segment.empty() || language != header_.srcLang)
+        if (failed_ || segment.empty() || sourceRank(language, header_.srcLang) == 0)
             return;
         try {
             const uint32_t firstWord = static_cast<uint32_t>(words_.size());

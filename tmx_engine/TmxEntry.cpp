@@ -1,9 +1,5 @@
 #include "tmx_engine/TmxEntry.h"
 
-bool sameLanguage(const std::wstring& a, const std::wstring& b) {
-    return a.size() >= 2 && b.size() >= 2 && a[0] == b[0] && a[1] == b[1];
-}
-
 LanguageSegment& segmentForLanguage(TmxEntry& entry, const std::wstring& code) {
     auto it = entry.segments.find(code);
     if (it == entry.segments.end()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/util/LanguageCode.h"
 #include "tmx_engine/PackedDate.h"
 #include "tmx_engine/SegmentElement.h"
 
@@ -24,8 +25,6 @@ struct TmxEntry {
     std::map<std::wstring, LanguageSegment> segments;
 };
 
-// Both codes at least two units long and equal in their first two units.
-bool sameLanguage(const std::wstring& a, const std::wstring& b);
 // The record of that language, inserted empty (with its code set) when absent.
 LanguageSegment& segmentForLanguage(TmxEntry& entry, const std::wstring& code);
 // The record of that language, or a shared empty record when absent.

@@ -1,6 +1,7 @@
 #include "tmx_engine/TmxEntryParser.h"
 
 #include "core/util/LanguageCode.h"
+#include "core/xml/TuvLanguage.h"
 #include "tmx_engine/PackedDate.h"
 #include "tmx_engine/Segment.h"
 
@@ -30,9 +31,11 @@ void TmxEntryParser::startElement(const std::wstring& name, const XmlAttributes&
         entry_.creationDate = parsePackedDate(attributes.get(L"creationdate"));
         entry_.changeDate = parsePackedDate(attributes.get(L"changedate"));
     } else if (name == L"tuv") {
-        language_ = trimAndNormaliseLanguageCode(attributes.get(L"xml:lang"));
+        language_ = trimAndNormaliseLanguageCode(tuvLanguageAttribute(attributes));
+        segSeen_ = false;
     } else if (name == L"seg") {
         inSeg_ = true;
+        segSeen_ = true;
     }
 }
 
@@ -45,11 +48,23 @@ void TmxEntryParser::endElement(const std::wstring& name, bool isEmpty) {
         return;
     }
     if (name == L"tuv") {
+        const int rank = segSeen_ ? sourceRank(language_, defaultSourceLanguage_) : 0;
+        if (rank > sourceRank_) {
+            sourceRank_ = rank;
+            sourceLanguage_ = language_;
+            source_ = current_;
+        }
         LanguageSegment& record = segmentForLanguage(entry_, language_);
         record.language = language_;
         record.segment.swap(current_);
         current_.clear();
     } else if (name == L"tu" && inTu_) {
+        // Other tuvs of a language keep the last one's segment; the source's language keeps the
+        // source, which the hits were found in.
+        if (sourceRank_ > 0) {
+            entry_.sourceLanguage = sourceLanguage_;
+            segmentForLanguage(entry_, sourceLanguage_).segment.swap(source_);
+        }
         complete_ = true;
         stop();
     }

@@ -5,7 +5,9 @@
 
 #include <string>
 
-// Reads one translation unit into a TmxEntry, from a stream that starts at the tu's "<".
+// Reads one translation unit into a TmxEntry, from a stream that starts at the tu's "<". The
+// entry's source is the variant that the index took as the unit's source, settled by the same
+// rule with the memory's srclang (defaultSourceLanguage) as reference.
 class TmxEntryParser : public XmlParser {
 public:
     TmxEntryParser(TmxEntry& entry, const std::wstring& defaultSourceLanguage);
@@ -28,4 +30,11 @@ private:
     bool complete_ = false;
     std::wstring language_;
     Segment current_;
+    // The unit's source so far, by the rule the index uses (sourceRank against the memory's
+    // srclang): a later tuv of its language must not take its place in the entry.
+    std::wstring sourceLanguage_;
+    Segment source_;
+    int sourceRank_ = 0;
+    // The current tuv holds a seg: only such a tuv is a variant that the index may take.
+    bool segSeen_ = false;
 };

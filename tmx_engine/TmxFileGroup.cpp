@@ -1,5 +1,6 @@
 #include "tmx_engine/TmxFileGroup.h"
 
+#include "core/util/LanguageCode.h"
 #include "tmx_engine/GroupFileReader.h"
 #include "tmx_engine/TmxFile.h"
 #include "tmx_engine/TmxFileGroupParser.h"
@@ -76,8 +77,9 @@ LoadCode TmxFileGroup::loadMembers(const std::vector<std::wstring>& paths, const
             if (!haveHeader) {
                 header_ = member->sourceLanguage();
                 haveHeader = true;
-            } else if (member->sourceLanguage().srcLang != header_.srcLang) {
-                // Searches run in one source language: such a group cannot be opened.
+            } else if (!sameLanguage(member->sourceLanguage().srcLang, header_.srcLang)) {
+                // Searches run in one source language: such a group cannot be opened. Forms of
+                // one language (en and en-US) are one; the group keeps the first one's srclang.
                 header_.srcLang.clear();
                 result = kLoadGroupMembersRefused;
                 continue;

@@ -1,5 +1,6 @@
 #include "tmx_engine/TmxIndexBuilder.h"
 
+#include "core/util/LanguageCode.h"
 #include "tmx_engine/Index.h"
 #include "tmx_engine/TermList.h"
 
@@ -131,7 +132,7 @@ void TmxIndexBuilder::endEntry(uint32_t tuOffset, const SegmentSummary& summary,
 void TmxIndexBuilder::addEntry(const std::wstring& language,
                                const std::vector<SegmentElement>& segment, wchar_t prefix,
                                uint32_t tuOffset) {
-    if (failedSoFar() || segment.empty() || language != header_.srcLang)
+    if (failedSoFar() || segment.empty() || sourceRank(language, header_.srcLang) == 0)
         return;
     try {
         if (!beginEntry())

@@ -1,6 +1,7 @@
 #include "tmx_engine/TmxParser.h"
 
 #include "core/util/LanguageCode.h"
+#include "core/xml/TuvLanguage.h"
 #include "tmx_engine/TmxEntry.h"
 #include "tmx_engine/TmxIndexBuilder.h"
 #include "tmx_engine/Segment.h"
@@ -10,9 +11,6 @@ namespace {
 
 // Enough for the longest segments met in practice; more are freed.
 constexpr size_t kMaxSpareElements = 4096;
-
-// Names looked up tag after tag, made once.
-const std::wstring kXmlLang = L"xml:lang";
 
 } // namespace
 
@@ -34,20 +32,23 @@ void TmxParser::startElement(const std::wstring& name, const XmlAttributes& attr
     if (inSeg_) {
         // Only kinds and names matter here: the segment feeds counts and terms, so the attribute
         // text is not rendered.
-        setSegmentStartTag(newElement(), name, attributes, isEmpty, false);
+        if (!targetSegment_)
+            setSegmentStartTag(newElement(), name, attributes, isEmpty, false);
         return;
     }
     if (inTu_) {
         if (name == L"tuv") {
-            language_ = trimAndNormaliseLanguageCode(attributes.get(kXmlLang));
+            language_ = trimAndNormaliseLanguageCode(tuvLanguageAttribute(attributes));
             recycle(current_);
             tuvSeen_ = true;
-            if (!sameLanguage(language_, builder_.header().srcLang))
-                builder_.enterLanguage(language_);
         } else if (name == L"seg") {
             needsEarlierText_ = needsEarlierText_ || !tuvSeen_;
             inSeg_ = true;
-            targetSegment_ = !sameLanguage(language_, builder_.header().srcLang);
+            // Only a segment that may become the source is read: the terms are the source's.
+            segmentRank_ = sourceRank(language_, builder_.header().srcLang);
+            targetSegment_ = segmentRank_ <= savedRank_;
+            if (targetSegment_)
+                recycle(current_);
         }
         return;
     }
@@ -72,32 +73,20 @@ void TmxParser::endElement(const std::wstring& name, bool isEmpty) {
     if (inSeg_) {
         if (name == L"seg") {
             inSeg_ = false;
+            if (variantCount_ == variants_.size())
+                variants_.emplace_back();
+            variants_[variantCount_++] = language_;
             if (!targetSegment_) {
-                if (builder_.languageMode() == 1) {
-                    savedLanguage_.swap(language_);
-                    savedSource_.swap(current_);
-                    recycle(current_);
-                    savedSourceEntered_ = false;
-                } else {
-                    builder_.addEntry(language_, current_, TmxIndexBuilder::kSharedPrefix, tuOffset());
-                }
-            } else {
-                wchar_t prefix = builder_.prefixOf(language_);
-                if (builder_.languageMode() == 1) {
-                    if (savedSourceEntered_)
-                        builder_.repeatEntry(savedLanguage_, savedSource_, prefix, tuOffset());
-                    else
-                        builder_.addEntry(savedLanguage_, savedSource_, prefix, tuOffset());
-                    savedSourceEntered_ = true;
-                } else {
-                    builder_.addEntry(language_, current_, prefix, tuOffset());
-                }
-                targetSegment_ = false;
+                savedLanguage_ = language_;
+                savedSource_.swap(current_);
+                savedRank_ = segmentRank_;
+                savedIndex_ = variantCount_ - 1;
             }
-        } else {
+            recycle(current_);
+            targetSegment_ = false;
+        } else if (!targetSegment_ && !isEmpty) {
             // (The end of an empty tag adds nothing: its start made the element.)
-            if (!isEmpty)
-                setSegmentEndTag(newElement(), name);
+            setSegmentEndTag(newElement(), name);
         }
         return;
     }
@@ -106,11 +95,41 @@ void TmxParser::endElement(const std::wstring& name, bool isEmpty) {
     if (name == L"tuv") {
         recycle(current_);
     } else if (name == L"tu") {
-        recycle(savedSource_);
-        savedLanguage_.clear();
-        savedSourceEntered_ = false;
-        inTu_ = false;
+        settleUnit();
+        clearUnit();
     }
+}
+
+void TmxParser::settleUnit() {
+    const bool hasSource = savedRank_ > 0;
+    const bool ownPrefix = builder_.languageMode() == 1;
+    bool entered = false; // the source went to an entry of this unit already
+    for (size_t i = 0; i < variantCount_; ++i) {
+        if (hasSource && i == savedIndex_)
+            continue;
+        const std::wstring& language = variants_[i];
+        builder_.enterLanguage(language);
+        if (!hasSource || !ownPrefix)
+            continue;
+        const wchar_t prefix = builder_.prefixOf(language);
+        if (entered)
+            builder_.repeatEntry(savedLanguage_, savedSource_, prefix, tuOffset());
+        else
+            builder_.addEntry(savedLanguage_, savedSource_, prefix, tuOffset());
+        entered = true;
+    }
+    // With one prefix for all languages the source is one entry of its own.
+    if (hasSource && !ownPrefix)
+        builder_.addEntry(savedLanguage_, savedSource_, TmxIndexBuilder::kSharedPrefix, tuOffset());
+}
+
+void TmxParser::clearUnit() {
+    recycle(savedSource_);
+    savedLanguage_.clear();
+    savedRank_ = 0;
+    savedIndex_ = 0;
+    variantCount_ = 0;
+    inTu_ = false;
 }
 
 void TmxParser::characterData(const std::wstring& text) {
@@ -122,8 +141,9 @@ void TmxParser::cdata(const std::wstring& text) {
 }
 
 void TmxParser::appendText(const std::wstring& text) {
-    // In language mode 1 only the source text feeds terms; target text is not even tokenized.
-    if (!inSeg_ || (builder_.languageMode() != 2 && targetSegment_))
+    // Only the source text feeds terms; text of a segment that cannot be the source is not even
+    // tokenized.
+    if (!inSeg_ || targetSegment_)
         return;
     // As appendSegmentText does, with elements taken over from the spares.
     WordTokenizer tokenizer(text, &token_);

@@ -6,12 +6,15 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class TmxEntrySink;
 class TmxIndexBuilder;
 
 // One pass over a TMX file that feeds the index builder: the header facts, the target languages
-// met, and one entry per target tuv holding the terms of its source segment. A piece of a file
+// met, and one entry per target variant holding the terms of its unit's source segment. Which
+// variant is the source is settled at the tu's end tag (sourceRank), so that the order of the
+// variants in a unit does not matter. A piece of a file
 // that begins at a tu may be read on its own into a recorder (see ParallelTmxParser).
 class TmxParser : public XmlParser {
 public:
@@ -52,14 +55,29 @@ private:
     // Empties a segment into the spare elements.
     void recycle(Segment& segment);
 
+    // At a tu's end tag: every variant but the source, in the order of the unit, enters the
+    // language table and gets an entry holding the source's terms.
+    void settleUnit();
+    void clearUnit();
+
     TmxEntrySink& builder_;
+    // The source of the current unit so far: the best-ranked variant met (sourceRank), the first
+    // of its rank; 0 while none.
     std::wstring savedLanguage_;
     Segment savedSource_;
+    int savedRank_ = 0;
+    size_t savedIndex_ = 0;
+    // The languages of the unit's variants (its segs) in order; the strings are kept from unit to
+    // unit so that their room is reused.
+    std::vector<std::wstring> variants_;
+    size_t variantCount_ = 0;
     bool inTu_ = false;
     bool inSeg_ = false;
+    // The current segment cannot become the source (its rank is no better than the saved one's):
+    // neither its text nor its tags are read.
     bool targetSegment_ = false;
+    int segmentRank_ = 0;
     bool tuvSeen_ = false;
-    bool savedSourceEntered_ = false; // the saved source went to an entry since it was saved
     bool needsEarlierText_ = false;
     bool tmxRootRequired_ = false;
     enum class Root : uint8_t { NotYet, Tmx, Other };

@@ -162,7 +162,9 @@ const Segment* TmxViewerResultsBox::segmentOfRow(int32_t row, const TmxEntry*& e
     entry = entryOfRow(row);
     if (!entry)
         return nullptr;
-    return &findSegment(*entry, row % 2 == 0 ? sourceLanguage_ : targetLanguage_).segment;
+    // The source row shows the variant the index took as the unit's source, which may be a form
+    // of the memory's source language other than its srclang (en under en-US).
+    return &findSegment(*entry, row % 2 == 0 ? entry->sourceLanguage : targetLanguage_).segment;
 }
 
 const RowLayout* TmxViewerResultsBox::layoutOfRow(int32_t row) {

@@ -16,3 +16,13 @@ std::wstring normaliseLanguageCode(const std::wstring& code) {
 std::wstring trimAndNormaliseLanguageCode(const std::wstring& code) {
     return normaliseLanguageCode(trim(code));
 }
+
+bool sameLanguage(const std::wstring& a, const std::wstring& b) {
+    return a.size() >= 2 && b.size() >= 2 && a[0] == b[0] && a[1] == b[1];
+}
+
+int sourceRank(const std::wstring& language, const std::wstring& srcLang) {
+    if (!sameLanguage(language, srcLang))
+        return 0;
+    return language == srcLang ? 2 : 1;
+}

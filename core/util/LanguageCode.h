@@ -13,3 +13,16 @@ std::wstring normaliseLanguageCode(const std::wstring& code);
 // srclang this way; the filter takes the code the user typed this way, but compares the codes of
 // its input file untrimmed.
 std::wstring trimAndNormaliseLanguageCode(const std::wstring& code);
+
+// Both codes at least two units long and equal in their first two units: the same language
+// (en, en-US and en-GB are; a one-letter code matches nothing).
+bool sameLanguage(const std::wstring& a, const std::wstring& b);
+
+// The one rule that settles which variant of a translation unit is its source, shared by the
+// index, the entry reader and the filter so that all three take the same variant: how well a
+// variant in `language` serves as the source of a unit of a memory whose srclang is `srcLang`
+// (both normalised). 2: exactly the srclang; 1: the same language in another form (en or en-GB
+// under en-US), which stands in when the unit holds no exact one; 0: no source. The source is the
+// first variant of the highest rank above 0, wherever it stands in the unit; every other variant
+// is a target, whatever its language (en-GB is a target language of an en-US memory).
+int sourceRank(const std::wstring& language, const std::wstring& srcLang);

@@ -144,6 +144,37 @@ TEST(SiftonParserTest, UnitsAreKeptOrDroppedAndLaidOut) {
          L"      <tuv xml:lang=\"de-DE\">\n        <seg>&lt;b&gt;&#13;&quot;x&quot;<ph x=\"1&#9;2\"/></seg>\n"
          L"      </tuv>\n    </tu>\n",
          1},
+        {L"en under en-US stands in as the source", L"fr", false,
+         L"<tu><tuv xml:lang=\"en\"><seg>s</seg></tuv><tuv xml:lang=\"fr-FR\"><seg>f</seg></tuv></tu>",
+         L"    <tu>\n      <tuv xml:lang=\"en\">\n        <seg>s</seg>\n      </tuv>\n"
+         L"      <tuv xml:lang=\"fr-FR\">\n        <seg>f</seg>\n      </tuv>\n    </tu>\n",
+         1},
+        {L"the exact source wins; other forms of its language are dropped, wherever they stand", L"fr", false,
+         L"<tu><tuv xml:lang=\"en-GB\"><seg>g</seg></tuv><tuv xml:lang=\"fr\"><seg>f</seg></tuv>"
+         L"<tuv xml:lang=\"en\"/><tuv xml:lang=\"en-US\"><prop type=\"p\">v</prop><seg>s</seg></tuv>"
+         L"<tuv xml:lang=\"en-CA\"><seg>c</seg></tuv></tu>",
+         L"    <tu>\n      <tuv xml:lang=\"fr\">\n        <seg>f</seg>\n      </tuv>\n"
+         L"      <tuv xml:lang=\"en-US\">\n        <prop type=\"p\">v</prop>\n        <seg>s</seg>\n"
+         L"      </tuv>\n    </tu>\n",
+         1},
+        {L"a regional variant of the source is kept as the target", L"en-GB", false,
+         L"<tu><tuv xml:lang=\"en-GB\"><seg>g</seg></tuv><tuv xml:lang=\"en-US\"><seg>s</seg></tuv>"
+         L"<tuv xml:lang=\"fr\"><seg>f</seg></tuv></tu>",
+         L"    <tu>\n      <tuv xml:lang=\"en-GB\">\n        <seg>g</seg>\n      </tuv>\n"
+         L"      <tuv xml:lang=\"en-US\">\n        <seg>s</seg>\n      </tuv>\n    </tu>\n",
+         1},
+        {L"the source is a tuv with a seg, as in the index", L"de", false,
+         L"<tu><tuv xml:lang=\"en-US\"/><tuv xml:lang=\"de-DE\"><seg>t</seg></tuv>"
+         L"<tuv xml:lang=\"en-US\"><seg>s</seg></tuv></tu>",
+         L"    <tu>\n      <tuv xml:lang=\"de-DE\">\n        <seg>t</seg>\n      </tuv>\n"
+         L"      <tuv xml:lang=\"en-US\">\n        <seg>s</seg>\n      </tuv>\n    </tu>\n",
+         1},
+        {L"TMX 1.1 names the language with lang", L"de", false,
+         L"<tu><tuv lang=\"EN-US\"><seg>s</seg></tuv><tuv lang=\"FR-FR\"><seg>f</seg></tuv>"
+         L"<tuv lang=\"DE-DE\"><seg>t</seg></tuv></tu>",
+         L"    <tu>\n      <tuv lang=\"EN-US\">\n        <seg>s</seg>\n      </tuv>\n"
+         L"      <tuv lang=\"DE-DE\">\n        <seg>t</seg>\n      </tuv>\n    </tu>\n",
+         1},
         {L"a dropped variant leaves nothing of its content", L"de", false,
          L"<tu><tuv xml:lang=\"fr-FR\"><!-- c --><prop type=\"p\">v</prop><seg>f<b>x</b></seg><note>n"
          L"</note></tuv><tuv xml:lang=\"en-US\"><seg>s</seg></tuv><tuv xml:lang=\"de-DE\"><seg>t</seg>"

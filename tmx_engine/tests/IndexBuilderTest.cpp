@@ -78,8 +78,8 @@ TEST(IndexBuilderTest, EntriesIgnoreEmptyAndOtherLanguageSegmentsAndSaturateThei
     b.header().srcLang = L"en-US";
     b.addLanguage(L"de");
     b.addEntry(L"en-US", Segment(), kDe, 10);
-    b.addEntry(L"en-GB", segmentOf(L"colour"), kDe, 20);
-    b.addEntry(L"en", segmentOf(L"color"), kDe, 30);
+    b.addEntry(L"fr-FR", segmentOf(L"couleur"), kDe, 20);
+    b.addEntry(L"e", segmentOf(L"color"), kDe, 30);
     EXPECT_EQ(b.entryCount(), 0u);
 
     std::wstring many;
@@ -95,6 +95,11 @@ TEST(IndexBuilderTest, EntriesIgnoreEmptyAndOtherLanguageSegmentsAndSaturateThei
     EXPECT_EQ(segmentOf(L"\u6771\u4EAC \U0001F600").size(), 4u);
     EXPECT_EQ(b.entry(1).elementCount, 5);
     EXPECT_EQ(b.entry(1).wordCount, 0);
+
+    // Another form of the source language is the source of a unit that holds no exact one.
+    b.addEntry(L"en", segmentOf(L"color"), kDe, 60);
+    ASSERT_EQ(b.entryCount(), 3u);
+    EXPECT_EQ(b.entry(2).tuOffset, 60u);
 }
 
 TEST(IndexBuilderTest, LanguagesGetTheNextFreePrefix) {

@@ -64,7 +64,8 @@ std::string encode(const std::wstring& text, Encoding encoding) {
 
 // Units that exercise what a piece has to get right on its own: languages first met late, a
 // target before its source, tags, references, CDATA, a "|" in a word, a character above U+FFFF,
-// a tu tag over several lines, a source of the other region, comments and an empty tu.
+// a tu tag over several lines, a source of the other region, a region beside the source, a
+// language named by "lang", comments and an empty tu.
 std::vector<std::wstring> units(int count) {
     std::vector<std::wstring> result;
     for (int i = 0; i < count; ++i) {
@@ -94,7 +95,9 @@ std::vector<std::wstring> units(int count) {
             break;
         case 5:
             result.push_back(L"<tu><tuv xml:lang=\"en-GB\"><seg>other region " + n +
-                             L"</seg></tuv><tuv xml:lang=\"de-DE\"><seg>x</seg></tuv></tu>");
+                             L"</seg></tuv><tuv xml:lang=\"de-DE\"><seg>x</seg></tuv></tu>"
+                             L"<tu><tuv lang=\"sv-SE\"><seg>s</seg></tuv><tuv xml:lang=\"en-AU\"><seg>g</seg></tuv>"
+                             L"<tuv lang=\"EN-US\"><seg>both regions " + n + L"</seg></tuv></tu>");
             break;
         case 6:
             result.push_back(L"<!-- note " + n + L" --><tu/><tu><tuv xml:lang=\"en-US\"><seg>Last &lt;word&gt; " + n +

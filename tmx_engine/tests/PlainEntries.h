@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/util/LanguageCode.h"
 #include "core/xml/XmlFileStream.h"
 #include "tmx_engine/TmxEntrySink.h"
 #include "tmx_engine/TmxParser.h"
@@ -38,7 +39,7 @@ public:
     }
     void addEntry(const std::wstring& language, const std::vector<SegmentElement>& segment, wchar_t prefix,
                   uint32_t) override {
-        if (segment.empty() || language != header_.srcLang)
+        if (segment.empty() || sourceRank(language, header_.srcLang) == 0)
             return;
         visit_(count_++, prefix, segment);
     }

@@ -65,13 +65,14 @@ protected:
     TmxFile file_;
 };
 
-TEST_F(EntryFixture, IndexingGivesOneEntryPerTargetTuvAfterTheSource) {
+TEST_F(EntryFixture, IndexingGivesOneEntryPerTargetTuvWhereverTheSourceStands) {
     // t1: German and French; t2: two German tuvs; t3: the target precedes the source.
-    ASSERT_EQ(file_.entryCount(), 4u);
+    ASSERT_EQ(file_.entryCount(), 5u);
     EXPECT_EQ(file_.entryOffset(0), tuOffset(0));
     EXPECT_EQ(file_.entryOffset(1), tuOffset(0));
     EXPECT_EQ(file_.entryOffset(2), tuOffset(1));
     EXPECT_EQ(file_.entryOffset(3), tuOffset(1));
+    EXPECT_EQ(file_.entryOffset(4), tuOffset(2));
     EXPECT_EQ(file_.fileCount(), 1);
 
     const auto& languages = file_.languages();
@@ -113,7 +114,7 @@ TEST_F(EntryFixture, ReadEntryKeepsUnitFactsAndEveryLanguage) {
     const TmxEntry* first = file_.readEntry(0);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->tuid, L"t1");
-    EXPECT_EQ(file_.readEntry(4), nullptr);
+    EXPECT_EQ(file_.readEntry(5), nullptr);
 }
 
 TEST_F(EntryFixture, ReadEntryTurnsEveryKindOfContentIntoElements) {

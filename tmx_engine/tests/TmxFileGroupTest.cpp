@@ -216,6 +216,7 @@ TEST_F(TmxFileGroupTest, SearchCoversEveryMember) {
 TEST_F(TmxFileGroupTest, LoadCodes) {
     const std::wstring zero = folder.file(L"zero.tmx");
     ASSERT_TRUE(writeText(folder.file(L"german.tmx"), tmxText(L"de-DE", {L"eins"}, {L"en-US"})));
+    ASSERT_TRUE(writeText(folder.file(L"plain-en.tmx"), tmxText(L"en", {L"lambda mu"}, {L"fr-FR"})));
     std::vector<GroupEntry> many;
     for (int i = 0; i < 65; ++i)
         many.push_back({zero, L"m" + std::to_wstring(i), 0});
@@ -226,16 +227,22 @@ TEST_F(TmxFileGroupTest, LoadCodes) {
         std::vector<GroupEntry> entries;
         LoadCode code;
         int members;
+        const wchar_t* srcLang; // the group's, once loaded
     };
+    const std::wstring plainEnglish = folder.file(L"plain-en.tmx");
     const std::vector<Case> cases = {
-        {L"no members", {}, kLoadGroupMembersRefused, 0},
-        {L"65 members", many, kLoadGroupMembersRefused, 0},
-        {L"64 members", sixtyFour, kLoaded, 64},
-        {L"only a member without entries", {{folder.file(L"empty.tmx"), L"E", 0}}, kLoadGroupWithoutEntries, 0},
+        {L"no members", {}, kLoadGroupMembersRefused, 0, L""},
+        {L"65 members", many, kLoadGroupMembersRefused, 0, L""},
+        {L"64 members", sixtyFour, kLoaded, 64, L"en-US"},
+        {L"only a member without entries", {{folder.file(L"empty.tmx"), L"E", 0}}, kLoadGroupWithoutEntries, 0, L""},
         {L"different source languages", {{zero, L"en", 0}, {folder.file(L"german.tmx"), L"de", 0}},
-         kLoadGroupMembersRefused, 2},
+         kLoadGroupMembersRefused, 2, L""},
+        {L"en-US, then en", {{zero, L"us", 0}, {plainEnglish, L"en", 0}}, kLoaded, 2, L"en-US"},
+        {L"en, then en-US", {{plainEnglish, L"en", 0}, {zero, L"us", 0}}, kLoaded, 2, L"en"},
+        {L"en, en-US, then de-DE", {{plainEnglish, L"en", 0}, {zero, L"us", 0}, {folder.file(L"german.tmx"), L"de", 0}},
+         kLoadGroupMembersRefused, 3, L""},
         {L"a missing member ends the load, earlier ones stay",
-         {{zero, L"a", 0}, {folder.file(L"missing.tmx"), L"b", 0}, {zero, L"c", 0}}, kLoadIndexFailed, 1},
+         {{zero, L"a", 0}, {folder.file(L"missing.tmx"), L"b", 0}, {zero, L"c", 0}}, kLoadIndexFailed, 1, L"en-US"},
     };
     for (const Case& c : cases) {
         const std::wstring path = folder.file(L"case.plexa");
@@ -245,7 +252,26 @@ TEST_F(TmxFileGroupTest, LoadCodes) {
         EXPECT_EQ(group.fileCount(), c.members) << c.name;
         EXPECT_EQ(group.memberNames().size(), static_cast<size_t>(c.members)) << c.name;
         EXPECT_EQ(group.loadProgress(), 0) << c.name;
+        if (c.code == kLoaded || c.code == kLoadGroupMembersRefused) {
+            EXPECT_EQ(group.sourceLanguage().srcLang, c.srcLang) << c.name;
+        }
     }
+
+    // Members in two forms of one language are searched as one: each member's units are found
+    // under their target language and read with their own source.
+    ASSERT_TRUE(writeGroupFile(folder.file(L"english.plexa"), {{zero, L"us", 0}, {plainEnglish, L"en", 0}}));
+    TmxFileGroup english;
+    ASSERT_EQ(english.load(folder.file(L"english.plexa")), kLoaded);
+    EXPECT_EQ(english.languages().size(), 2u);
+    SearchResults results;
+    bool strong = false;
+    const SearchQuery query = SearchQuery::split(L"lambda", 1000);
+    english.search(L"fr-FR", query.includeWords, query.excludeWords, query.perWordBudget, strong, results);
+    ASSERT_EQ(results.size(), 1u);
+    const TmxEntry* hit = english.readEntry(results.begin()->entryId);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->sourceLanguage, L"en");
+    EXPECT_EQ(textOf(hit, hit->sourceLanguage), L"lambda mu");
 
     // Group files that cannot be read.
     const struct {

@@ -345,7 +345,7 @@ TEST(TmxFileTest, ATmxWithoutIndexedSegmentsLoadsEmpty) {
         const char* name;
         std::string bytes;
     } cases[] = {
-        {"srclang en-US, source tuv en-GB", tmxDocument("en-US", unit("1", "a b", "c d"))},
+        {"srclang fr-FR, no tuv in French", tmxDocument("fr-FR", unit("1", "a b", "c d"))},
         {"srclang *all*", tmxDocument("*all*", unit("1", "a b", "c d"))},
         {"no body", tmxDocument("en-GB", "")},
     };

@@ -33,14 +33,14 @@ TEST(TmxParserTest, FeedsHeaderLanguagesAndOneEntryPerTargetAfterTheSource) {
     EXPECT_EQ(header.oTmf, L"x");
     EXPECT_EQ(header.srcLang, L"en-GB");
     EXPECT_EQ(formatPackedDate(header.creationDate), L"20230405T060708Z");
-    // The first target met gets the first prefix; en-US counts as the source language.
+    // The first target met gets the first prefix; en-US stands in as the source of unit 3.
     ASSERT_EQ(builder.languages().size(), 2u);
     EXPECT_EQ(builder.languagePrefix(L"de-DE"), wchar_t(0xFF22));
     EXPECT_EQ(builder.languagePrefix(L"fr-FR"), wchar_t(0xFF23));
 
     // Unit 1 gives one entry per target; unit 2's target precedes its source; unit 3's source is
-    // not exactly the srclang.
-    ASSERT_EQ(builder.entryCount(), 2u);
+    // another form of the srclang.
+    ASSERT_EQ(builder.entryCount(), 4u);
     const uint32_t firstTu = static_cast<uint32_t>(kDocument.find("<tu>"));
     for (uint32_t id = 0; id < 2; ++id) {
         EXPECT_EQ(builder.entry(id).tuOffset, firstTu);
@@ -48,17 +48,21 @@ TEST(TmxParserTest, FeedsHeaderLanguagesAndOneEntryPerTargetAfterTheSource) {
         EXPECT_EQ(builder.entry(id).elementCount, 8u);
         EXPECT_EQ(builder.entry(id).wordCount, 3u);
     }
+    EXPECT_EQ(builder.entry(2).tuOffset, static_cast<uint32_t>(kDocument.find("<tu>", firstTu + 1)));
+    EXPECT_EQ(builder.entry(2).wordCount, 3u); // after the target
+    EXPECT_EQ(builder.entry(3).wordCount, 4u); // same language, other region
 }
 
 TEST(TmxParserTest, LanguageModeTwoIndexesEachSourceSegmentOnce) {
     TmxIndexBuilder builder;
     builder.setLanguageMode(2);
     ASSERT_TRUE(parse(builder));
-    // Target segments reach the builder too, but only the srclang's segments become entries.
-    ASSERT_EQ(builder.entryCount(), 2u);
+    // One entry per unit: its source, wherever it stands.
+    ASSERT_EQ(builder.entryCount(), 3u);
     EXPECT_EQ(builder.entry(0).wordCount, 3u);
     EXPECT_EQ(builder.entry(1).tuOffset, static_cast<uint32_t>(kDocument.find("<tu>", kDocument.find("<tu>") + 1)));
     EXPECT_EQ(builder.entry(1).wordCount, 3u);
+    EXPECT_EQ(builder.entry(2).wordCount, 4u);
 }
 
 } // namespace

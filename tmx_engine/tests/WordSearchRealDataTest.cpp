@@ -14,6 +14,7 @@
 #include <cwctype>
 #include <map>
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,11 @@ struct PlainUnit {
     std::set<std::string> targets; // languages (lower-cased) of the other variants with a seg
 };
 
+// A language as a TMX file names it: "xml:lang", or "lang" (TMX 1.1) where that is absent.
+std::string variantLanguage(const std::string& tag) {
+    return lowerAscii(tag.find(" xml:lang=\"") != std::string::npos ? attribute(tag, "xml:lang") : attribute(tag, "lang"));
+}
+
 // Every tu element of the memory by the offset of its "<", read with plain string searches.
 std::map<uint32_t, PlainUnit> plainUnits(const std::string& bytes) {
     std::map<uint32_t, PlainUnit> units;
@@ -100,21 +106,32 @@ std::map<uint32_t, PlainUnit> plainUnits(const std::string& bytes) {
             continue;
         const size_t end = bytes.find("</tu>", at);
         PlainUnit& unit = units[static_cast<uint32_t>(at)];
+        // The source is the first variant exactly in the srclang, else the first whose language
+        // begins with the srclang's two letters ("en" or "en-gb" beside no "en-us"); every other
+        // variant is a target, whatever its language.
+        std::vector<std::pair<std::string, std::wstring>> variants;
+        size_t source = std::string::npos;
         for (size_t v = bytes.find("<tuv", at); v < end; v = bytes.find("<tuv", v + 4)) {
             const size_t tagEnd = bytes.find('>', v);
             const size_t variantEnd = bytes.find("</tuv>", v);
             const size_t seg = bytes.find("<seg", tagEnd);
             if (seg > variantEnd)
                 continue;
-            const std::string language = lowerAscii(attribute(bytes.substr(v, tagEnd - v), "xml:lang"));
+            const std::string language = variantLanguage(bytes.substr(v, tagEnd - v));
             const size_t open = bytes.find('>', seg);
             const size_t close = bytes[open - 1] == '/' ? open + 1 : bytes.find("</seg>", open);
-            // A variant in the source's language with another region ("en-gb" beside "en-us") is
-            // taken for the source, not for a target.
-            if (language == sourceLanguage)
-                unit.source = lowerAscii(plainText(bytes.substr(open + 1, close - open - 1)));
-            else if (language.compare(0, 2, sourceLanguage, 0, 2) != 0)
-                unit.targets.insert(language);
+            variants.emplace_back(language, lowerAscii(plainText(bytes.substr(open + 1, close - open - 1))));
+            if (language == sourceLanguage && (source == std::string::npos || variants[source].first != sourceLanguage))
+                source = variants.size() - 1;
+            else if (source == std::string::npos && language.size() >= 2 && sourceLanguage.size() >= 2 &&
+                     language.compare(0, 2, sourceLanguage, 0, 2) == 0)
+                source = variants.size() - 1;
+        }
+        for (size_t i = 0; i < variants.size(); ++i) {
+            if (i == source)
+                unit.source = variants[i].second;
+            else
+                unit.targets.insert(variants[i].first);
         }
         at = end;
     }
@@ -154,6 +171,35 @@ std::vector<std::wstring> queryWords(const std::wstring& query) {
     return words;
 }
 
+// Searches the split query in one target language: every expected unit is found, and every unit
+// found has a variant in that language and holds each of the words in its source. Returns how
+// many units were found.
+size_t expectFound(TmxFile& file, const std::map<uint32_t, PlainUnit>& units, const std::string& language,
+                   const SearchQuery& split, const std::vector<std::wstring>& words,
+                   const std::set<uint32_t>& expected) {
+    SearchResults results;
+    bool strong = false;
+    file.search(testfiles::widen(language.c_str()), split.includeWords, split.excludeWords, split.perWordBudget,
+                strong, results);
+    std::set<uint32_t> found;
+    for (const SearchResult& r : results) {
+        const uint32_t offset = file.entryOffset(r.entryId);
+        const auto unit = units.find(offset);
+        if (unit == units.end()) {
+            ADD_FAILURE() << "entry " << r.entryId << " at " << offset << " is no unit";
+            continue;
+        }
+        EXPECT_TRUE(unit->second.targets.count(language)) << "unit at " << offset;
+        for (const std::wstring& w : words)
+            EXPECT_NE(unit->second.source.find(w), std::wstring::npos)
+                << "unit at " << offset << " lacks \"" << toUtf8(w) << "\": " << toUtf8(unit->second.source);
+        found.insert(offset);
+    }
+    for (const uint32_t offset : expected)
+        EXPECT_TRUE(found.count(offset)) << "missed the unit at " << offset << ": " << toUtf8(units.at(offset).source);
+    return found.size();
+}
+
 struct MemoryCase {
     const wchar_t* file;
     std::vector<const wchar_t*> queries;
@@ -190,29 +236,7 @@ size_t expectPlainMatches(const MemoryCase& memory, const testfiles::TempDir& di
             const std::string& language = e.first;
             const std::set<uint32_t>& expected = e.second;
             SCOPED_TRACE(toUtf8(query) + " in " + language);
-            SearchResults results;
-            bool strong = false;
-            file.search(testfiles::widen(language.c_str()), split.includeWords, split.excludeWords,
-                        split.perWordBudget, strong, results);
-            std::set<uint32_t> found;
-            for (const SearchResult& r : results) {
-                const uint32_t offset = file.entryOffset(r.entryId);
-                const auto unit = units.find(offset);
-                if (unit == units.end()) {
-                    ADD_FAILURE() << "entry " << r.entryId << " at " << offset << " is no unit";
-                    continue;
-                }
-                EXPECT_TRUE(unit->second.targets.count(language)) << "unit at " << offset;
-                for (const std::wstring& w : words)
-                    EXPECT_NE(unit->second.source.find(w), std::wstring::npos)
-                        << "unit at " << offset << " lacks \"" << toUtf8(w) << "\": "
-                        << toUtf8(unit->second.source);
-                found.insert(offset);
-            }
-            for (const uint32_t offset : expected)
-                EXPECT_TRUE(found.count(offset)) << "missed the unit at " << offset << ": "
-                                                 << toUtf8(units.at(offset).source);
-            foundInAll += found.size();
+            foundInAll += expectFound(file, units, language, split, words, expected);
         }
     }
     return foundInAll;
@@ -250,6 +274,103 @@ TEST_F(WordSearchRealDataTest, WordsBeforeAnEllipsisOrAClosingQuoteAreFoundInThe
                                 L"sizes", L"uri", L"orange", L"pause", L"read-only", L"cherry-pick", L"e-mail",
                                 L"non-zero"}};
     EXPECT_GT(expectPlainMatches(memory, dir), 0u);
+}
+
+// A word of the source that every reading takes alike: ASCII letters only, at least four, with
+// only blanks, the ends of the text or plain punctuation around it (no dot, hyphen, apostrophe or
+// other letter, which the tokenizer may join to it).
+bool plainBoundary(const std::wstring& text, size_t at) {
+    return at >= text.size() || std::wcschr(L" \t\r\n,;:()!?\"", text[at]) != nullptr;
+}
+
+std::vector<std::wstring> plainWords(const std::wstring& text) {
+    std::vector<std::wstring> words;
+    size_t i = 0;
+    while (i < text.size()) {
+        if (!(text[i] >= L'a' && text[i] <= L'z')) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < text.size() && text[end] >= L'a' && text[end] <= L'z')
+            ++end;
+        if (end - i >= 4 && (i == 0 || plainBoundary(text, i - 1)) && plainBoundary(text, end))
+            words.push_back(text.substr(i, end - i));
+        i = end;
+    }
+    return words;
+}
+
+bool holdsPlainWord(const std::wstring& text, const std::wstring& word) {
+    for (size_t at = text.find(word); at != std::wstring::npos; at = text.find(word, at + 1))
+        if ((at == 0 || plainBoundary(text, at - 1)) && plainBoundary(text, at + word.size()))
+            return true;
+    return false;
+}
+
+// For each memory and each of its target languages (regional forms of the source language
+// among them), a few words drawn from the sources of that language's units: every unit whose
+// source holds the word, by the plain reading, is found in that language, and every unit found
+// has a variant in it.
+TEST_F(WordSearchRealDataTest, SourceWordsAreFoundInEveryTargetLanguageRegionalVariantsIncluded) {
+    testfiles::TempDir dir(L"word_search_targets");
+    const struct {
+        const wchar_t* file;
+        size_t wordsPerLanguage;
+    } memories[] = {{L"fr-small.tmx", 12}, {L"multi-b.tmx", 6}, {L"pairs-b.tmx", 2}};
+    size_t regionalSearches = 0;
+    for (const auto& memory : memories) {
+        SCOPED_TRACE(toUtf8(memory.file));
+        const std::wstring tmx = dir.file(memory.file);
+        ASSERT_TRUE(CopyFileW(testfiles::corpusPath(memory.file).c_str(), tmx.c_str(), FALSE));
+        SetFileAttributesW(tmx.c_str(), FILE_ATTRIBUTE_NORMAL);
+        const std::string bytes = testfiles::readText(tmx);
+        const std::map<uint32_t, PlainUnit> units = plainUnits(bytes);
+        const size_t header = bytes.find("<header");
+        const std::string sourceLanguage =
+            lowerAscii(attribute(bytes.substr(header, bytes.find('>', header) - header), "srclang"));
+        std::map<std::string, std::vector<uint32_t>> unitsOf; // by target language
+        for (const auto& u : units)
+            for (const std::string& language : u.second.targets)
+                unitsOf[language].push_back(u.first);
+        TmxFile file;
+        ASSERT_EQ(file.load(tmx), 1);
+        EXPECT_EQ(file.languages().size(), unitsOf.size());
+
+        size_t searches = 0;
+        for (const auto& l : unitsOf) {
+            const std::string& language = l.first;
+            const bool regional = language.compare(0, 2, sourceLanguage, 0, 2) == 0;
+            // More words for the regional forms, the units that a variant taken for a second
+            // source lost.
+            const size_t wanted = regional ? 3 * memory.wordsPerLanguage : memory.wordsPerLanguage;
+            std::set<std::wstring> tried;
+            for (const uint32_t offset : l.second) {
+                if (tried.size() >= wanted)
+                    break;
+                for (const std::wstring& word : plainWords(units.at(offset).source)) {
+                    if (tried.size() >= wanted || !tried.insert(word).second)
+                        continue;
+                    std::set<uint32_t> expected;
+                    for (const uint32_t candidate : l.second)
+                        if (holdsPlainWord(units.at(candidate).source, word))
+                            expected.insert(candidate);
+                    // A term in more entries than the index keeps for it finds nothing.
+                    if (expected.size() > 4000)
+                        continue;
+                    SCOPED_TRACE(toUtf8(word) + " in " + language);
+                    expectFound(file, units, language, SearchQuery::split(word, 1u << 24), {word}, expected);
+                    ++searches;
+                    regionalSearches += regional ? 1 : 0;
+                }
+            }
+        }
+        std::printf("  %s: %zu units, %zu target languages, %zu searches\n", toUtf8(memory.file).c_str(),
+                    units.size(), unitsOf.size(), searches);
+        EXPECT_GE(searches, unitsOf.size());
+    }
+    // pairs-b holds en-GB, en-CA, en-AU and en-NZ beside en-US.
+    EXPECT_GE(regionalSearches, 4u);
 }
 
 } // namespace

@@ -87,7 +87,7 @@ public:
     }
     void addEntry(const std::wstring& language, const std::vector<SegmentElement>& segment, wchar_t,
                   uint32_t) override {
-        if (segment.empty() || language != header_.srcLang)
+        if (segment.empty() || sourceRank(language, header_.srcLang) == 0)
             return;
         if (words_.size() >= 131072) {
             words += words_.size();

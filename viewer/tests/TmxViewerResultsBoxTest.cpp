@@ -276,3 +276,27 @@ TEST_F(ResultsBoxWindow, LaysOutOnlyWhatIsShown) {
 }
 
 } // namespace
+
+// A unit whose source is another form of the memory's source language (en under en-US) shows
+// that source in its source row, as the index found it there.
+TEST(ResultsBoxSourceRow, ShowsTheEntrysOwnSourceLanguage) {
+    Settings::global().clear();
+    winui::Form form(nullptr, 600, 400, 0);
+    TmxViewerResultsBox* box = new TmxViewerResultsBox(&form);
+    MoveWindow(box->hwnd, 0, 0, 500, 300, FALSE);
+    box->onResized();
+    FakeProvider provider(L"en-US");
+    provider.addEntry(L"open the file", L"de-DE", L"Datei");
+    const uint32_t standIn = provider.addEntry(L"x", L"de-DE", L"Datei");
+    TmxEntry& entry = provider.entry(standIn);
+    entry.segments.erase(L"en-US");
+    entry.sourceLanguage = L"en";
+    segmentForLanguage(entry, L"en").segment = viewertest::segmentOf(L"open the file");
+    box->fill(L"en-US", L"de-DE", &provider, searchResults({0, standIn}), 25, L"file");
+    ASSERT_NE(box->rowLayout(0), nullptr);
+    ASSERT_NE(box->rowLayout(2), nullptr);
+    EXPECT_FALSE(box->rowLayout(0)->runs.empty());
+    EXPECT_EQ(box->rowLayout(2)->runs.size(), box->rowLayout(0)->runs.size());
+    box->clear();
+    Settings::global().clear();
+}

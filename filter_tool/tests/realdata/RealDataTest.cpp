@@ -363,4 +363,88 @@ TEST(RealDataTest, EveryRealMemoryIndexesOpensAnswersAndFilters) {
     }
 }
 
+// The units of a filter's output by a plain reading of its text: for each tu, each variant's
+// language (as "xml:lang" or "lang" names it, lower-cased) and its seg's text as written.
+std::vector<std::vector<std::string>> plainUnits(const std::string& bytes) {
+    auto valueOf = [](const std::string& tag, const std::string& name) {
+        const size_t at = tag.find(" " + name + "=\"");
+        if (at == std::string::npos)
+            return std::string();
+        const size_t from = at + name.size() + 3;
+        std::string value = tag.substr(from, tag.find('"', from) - from);
+        for (char& c : value)
+            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        return value;
+    };
+    std::vector<std::vector<std::string>> units;
+    for (size_t at = bytes.find("<tu>"); at != std::string::npos; at = bytes.find("<tu>", at + 4)) {
+        const size_t end = bytes.find("</tu>", at);
+        units.emplace_back();
+        for (size_t v = bytes.find("<tuv ", at); v < end; v = bytes.find("<tuv ", v + 5)) {
+            const std::string tag = bytes.substr(v, bytes.find('>', v) - v);
+            const std::string language =
+                tag.find(" xml:lang=\"") != std::string::npos ? valueOf(tag, "xml:lang") : valueOf(tag, "lang");
+            const size_t seg = bytes.find("<seg>", v);
+            units.back().push_back(language + ": " + bytes.substr(seg + 5, bytes.find("</seg>", seg) - seg - 5));
+        }
+    }
+    return units;
+}
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// The same memory written the way older tools write it (TMX 1.1, "lang" for "xml:lang"), and with
+// a header that names a region of the source language its units do not name ("en-US" over "en"),
+// is filtered unit for unit as the memory itself, and indexed with as many entries.
+TEST(RealDataTest, OlderAndRegionalFormsOfAMemoryFilterAndIndexLikeTheMemory) {
+    if (!corpusPresent()) {
+        std::printf("SKIPPED: no real memories at %s (../shared/corpus is absent)\n",
+                    narrow(testfiles::corpusPath(L"")).c_str());
+        GTEST_SKIP() << "no ../shared/corpus";
+    }
+    TempDir dir(L"realdata_forms");
+    const std::string original = testfiles::readText(testfiles::corpusPath(L"fr-small.tmx"));
+    ASSERT_NE(original.find("srclang=\"en\""), std::string::npos);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } forms[] = {
+        {"as it is", original},
+        {"TMX 1.1 with lang", replaceAll(replaceAll(original, " xml:lang=\"", " lang=\""), "<tmx version=\"1.4\">",
+                                         "<tmx version=\"1.1\">")},
+        {"srclang en-US over en", replaceAll(original, "srclang=\"en\"", "srclang=\"en-US\"")},
+    };
+    std::vector<std::vector<std::string>> expected;
+    uint32_t expectedEntries = 0;
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.name);
+        const std::wstring tmx = dir.file(L"form.tmx");
+        const std::wstring copy = dir.file(L"form-fr.tmx");
+        ASSERT_TRUE(testfiles::writeText(tmx, form.bytes));
+        DeleteFileW((tmx + L".idx").c_str());
+        const TmxFilterResult result = filterTmxFile(tmx, copy, L"fr", false);
+        ASSERT_TRUE(result.succeeded()) << narrow(result.errorMessage);
+        const std::vector<std::vector<std::string>> units = plainUnits(testfiles::readText(copy));
+        TmxFile file;
+        ASSERT_EQ(file.load(tmx), kLoaded);
+        if (expected.empty()) {
+            expected = units;
+            expectedEntries = file.entryCount();
+            ASSERT_EQ(expected.size(), 857u);
+            ASSERT_EQ(expectedEntries, 857u);
+            continue;
+        }
+        EXPECT_EQ(file.entryCount(), expectedEntries);
+        ASSERT_EQ(units.size(), expected.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < units.size(); ++i)
+            differing += units[i] == expected[i] ? 0 : 1;
+        EXPECT_EQ(differing, 0u) << "of " << units.size() << " units";
+    }
+}
+
 } // namespace
