@@ -296,8 +296,14 @@ TEST(DamagedIndexTest, AnIndexOfTheFormatBeforeIsBuiltAgain) {
     EXPECT_TRUE(loadBuilds(file, tmx));
     const Bytes rebuilt = testfiles::readFile(idx);
     EXPECT_EQ(get32(rebuilt, 10), IndexFormat::kVersion);
-    // The same entries as before, and the words of a plain reading.
-    EXPECT_EQ(file.entryCount(), get32(older, IndexParts(older).entryCountField));
+    // The entries of an index built where there was none (the older one may hold fewer: it was
+    // made by the unit rules before), and the words of a plain reading.
+    const std::wstring fresh = dir.file(L"fresh.tmx");
+    ASSERT_TRUE(testfiles::writeFile(fresh, testfiles::readFile(tmx)));
+    TmxFile freshFile;
+    EXPECT_TRUE(loadBuilds(freshFile, fresh));
+    EXPECT_EQ(file.entryCount(), freshFile.entryCount());
+    EXPECT_GE(file.entryCount(), get32(older, IndexParts(older).entryCountField));
     const auto expected = plainWordEntries(tmx);
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(wordsAnsweredOtherwise(file, expected), 0u) << "of " << expected.size() << " words";
