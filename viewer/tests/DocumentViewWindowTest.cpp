@@ -5,6 +5,7 @@
 #include "tmx_engine/SegmentRenderer.h"
 #include "ui_toolkit/ComboBox.h"
 #include "ui_toolkit/Edit.h"
+#include "ui_toolkit/Label.h"
 #include "ui_toolkit/tests/DialogScript.h"
 #include "viewer/DocumentGrid.h"
 #include "viewer/DocumentView.h"
@@ -726,6 +727,69 @@ TEST_F(DocumentViewWindowTest, TypingLeftByAClickIsKeptSavedAndAskedAbout) {
     EXPECT_EQ(boxes.texts, std::vector<std::wstring>{Localization::instance().getString(L"AskSaveDocument")});
     EXPECT_EQ(testfiles::readText(copy), afterSecond);
     form.reset();
+}
+
+// Placeholders with and without "x" are drawn as boxes that say what they stand for, and a
+// unit marked translate="no" is shown locked: the grey band, a note that says so, and a field
+// that takes no typing.
+TEST_F(DocumentViewWindowTest, PlaceholdersAreDrawnAndALockedUnitTakesNoTyping) {
+    documenttest::WorkFolder folder(L"placeholders");
+    const std::wstring copy = folder.file(L"codes.xliff");
+    const std::string bytes =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<xliff version=\"1.2\"><file source-language=\"en\" "
+        "target-language=\"de\"><body>\n"
+        "<trans-unit id=\"1\"><source>one <ph id=\"1\">&lt;br/&gt;</ph> three</source>"
+        "<target state=\"translated\">eins <ph id=\"1\">&lt;br/&gt;</ph> drei</target></trans-unit>\n"
+        "<trans-unit id=\"2\"><source>Press <ph>{0}</ph> to go</source></trans-unit>\n"
+        "<trans-unit id=\"3\"><source>Use <ph x=\"B1\" id=\"7\">&lt;b&gt;</ph>bold</source></trans-unit>\n"
+        "<trans-unit id=\"4\" translate=\"no\"><source>Varnel Pro</source><target>Varnel Pro</target></trans-unit>\n"
+        "</body></file></xliff>\n";
+    ASSERT_TRUE(testfiles::writeText(copy, bytes));
+    form->openCommandLinePath(copy);
+    ASSERT_TRUE(pumpUntil([&] { return form->document() && form->document()->path() == copy; }, 20000));
+    settle(300);
+    SetForegroundWindow(form->hwnd);
+    settle(200);
+    DocumentView& view = *form->documentView();
+    DocumentGrid& grid = *view.grid;
+    ASSERT_EQ(form->document()->rowCount(), 4);
+
+    // Each placeholder is a run of its own with its text and room on the row.
+    const struct {
+        int32_t row;
+        int32_t side;
+        std::vector<std::wstring> boxes;
+    } expected[] = {
+        {0, 0, {L"1"}}, {0, 1, {L"1"}}, {1, 0, {L"{0}"}}, {2, 0, {L"B1"}},
+    };
+    for (const auto& e : expected) {
+        SCOPED_TRACE(testing::Message() << "row " << e.row << " side " << e.side);
+        Segment segment;
+        e.side == 0 ? form->document()->getSource(e.row, segment) : form->document()->getTarget(e.row, segment);
+        const RowLayout* layout = grid.sideLayout(e.row, e.side);
+        ASSERT_NE(layout, nullptr);
+        ASSERT_EQ(layout->runs.size(), segment.size());
+        std::vector<std::wstring> boxes;
+        for (size_t i = 0; i < segment.size(); ++i) {
+            if (segment[i].kind != SegmentElementKind::Placeholder)
+                continue;
+            boxes.push_back(runText(segment, i));
+            EXPECT_GT(layout->runs[i].rect.width(), 0);
+        }
+        EXPECT_EQ(boxes, e.boxes);
+    }
+
+    for (int i = 0; i < 3; ++i)
+        pressKey(VK_DOWN);
+    ASSERT_EQ(grid.selectedRow(), 3);
+    EXPECT_TRUE(form->document()->isRowLocked(3));
+    EXPECT_NE(view.note->text().find(Localization::instance().getString(L"DocumentRowLocked")), std::wstring::npos);
+    typeText(L"x");
+    pressKey(VK_RETURN);
+    EXPECT_FALSE(form->document()->isTargetEdited(3));
+    EXPECT_EQ(plainTarget(*form->document(), 3), L"Varnel Pro");
+    EXPECT_FALSE(view.hasUnsavedEdits());
+    ASSERT_TRUE(documenttest::screenshot(form->hwnd, L"viewer_document_placeholders_locked.png"));
 }
 
 } // namespace
