@@ -142,6 +142,15 @@ protected:
         settle(200);
     }
 
+    // The path as the command line names it; back in the foreground once it is open.
+    void openFromCommandLine(const std::wstring& path) {
+        form->openCommandLinePath(path);
+        ASSERT_TRUE(pumpUntil([&] { return form->document() && form->document()->path() == path; }, 20000));
+        settle(300);
+        SetForegroundWindow(form->hwnd);
+        settle(200);
+    }
+
     // A right click on the results and the menu's "OpenDocument" (the sixth item that is not a
     // separator), then the real open dialog.
     void openThroughMenu(const std::wstring& path) {
@@ -455,11 +464,7 @@ TEST_F(DocumentViewWindowTest, EachKindOfDocumentIsEditedAndSavedInPlace) {
         const int32_t rowCount = original->rowCount();
         original.reset();
 
-        form->openCommandLinePath(copy);
-        ASSERT_TRUE(pumpUntil([&] { return form->document() && form->document()->path() == copy; }, 20000));
-        settle(300);
-        SetForegroundWindow(form->hwnd);
-        settle(200);
+        openFromCommandLine(copy);
         for (int32_t i = 0; i < d.row; ++i)
             pressKey(VK_DOWN);
         ASSERT_EQ(form->documentView()->grid->selectedRow(), d.row);
@@ -520,11 +525,7 @@ TEST_F(DocumentViewWindowTest, EmptiedTargetsAreEditsThatTheSaveWrites) {
             }
         }
 
-        form->openCommandLinePath(copy);
-        ASSERT_TRUE(pumpUntil([&] { return form->document() && form->document()->path() == copy; }, 20000));
-        settle(300);
-        SetForegroundWindow(form->hwnd);
-        settle(200);
+        openFromCommandLine(copy);
         DocumentView& view = *form->documentView();
         for (int32_t i = 0; i < d.neverEdited; ++i)
             pressKey(VK_DOWN);
@@ -745,11 +746,7 @@ TEST_F(DocumentViewWindowTest, PlaceholdersAreDrawnAndALockedUnitTakesNoTyping) 
         "<trans-unit id=\"4\" translate=\"no\"><source>Varnel Pro</source><target>Varnel Pro</target></trans-unit>\n"
         "</body></file></xliff>\n";
     ASSERT_TRUE(testfiles::writeText(copy, bytes));
-    form->openCommandLinePath(copy);
-    ASSERT_TRUE(pumpUntil([&] { return form->document() && form->document()->path() == copy; }, 20000));
-    settle(300);
-    SetForegroundWindow(form->hwnd);
-    settle(200);
+    openFromCommandLine(copy);
     DocumentView& view = *form->documentView();
     DocumentGrid& grid = *view.grid;
     ASSERT_EQ(form->document()->rowCount(), 4);
