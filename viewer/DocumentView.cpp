@@ -55,6 +55,8 @@ void DocumentView::setDocument(TranslatableContentProvider* document) {
         document = &TranslatableContentProvider::empty();
     if (document == &grid->documentProvider())
         return;
+    // What was typed goes into the document it was typed for before that one goes.
+    confirmTarget();
     grid->setDocumentProvider(document);
     if (document->rowCount() > 0)
         grid->selectDocumentRow(0);
@@ -90,8 +92,11 @@ std::wstring DocumentView::fieldTextOf(const Segment& target) {
 }
 
 bool DocumentView::confirmTarget() {
-    const int32_t row = grid->selectedRow();
-    if (row < 0 || document().isRowUnusable(row))
+    // The field belongs to the row it shows, which is no longer the selected one while the
+    // selection moves; a field whose document is gone has nowhere to go.
+    const int32_t row = shownRow_;
+    if (row < 0 || shownDocument_ != &document() || !IsWindow(targetEdit->hwnd) ||
+        document().isRowUnusable(row))
         return false;
     const std::wstring text = targetEdit->text();
     if (text == shownText_)
@@ -170,6 +175,8 @@ void DocumentView::showRow(int32_t row) {
     const TranslatableContentProvider& doc = document();
     Segment target;
     const bool hasRow = row >= 0 && doc.getTarget(row, target);
+    shownDocument_ = &doc;
+    shownRow_ = hasRow ? row : -1;
     shownText_ = hasRow ? fieldTextOf(target) : std::wstring();
     targetEdit->setText(shownText_);
     const bool unusable = hasRow && doc.isRowUnusable(row);
@@ -177,6 +184,8 @@ void DocumentView::showRow(int32_t row) {
     const wchar_t* key = hasRow ? documentRowNoteKey(documentRowState(doc.isTargetEdited(row),
                                                                       doc.isTargetConfirmed(row), unusable))
                                 : nullptr;
+    if (hasRow && doc.isRowLocked(row))
+        key = L"DocumentRowLocked";
     std::wstring text;
     if (hasRow)
         text = std::to_wstring(row + 1) + L" / " + std::to_wstring(doc.rowCount());
@@ -185,7 +194,10 @@ void DocumentView::showRow(int32_t row) {
     note->setText(text);
 }
 
+// Whatever moved the selection (a press on the grid, a key, the program), the text typed into
+// the row being left is confirmed first, as Return would.
 void DocumentView::onSelectionChanged(int32_t, int32_t newRow) {
+    confirmTarget();
     showRow(newRow);
     if (newRow >= 0)
         fireHandlersT1(rowChosen, newRow);

@@ -44,8 +44,9 @@ public:
     TranslatableContentProvider& document() const;
     bool hasDocument() const;
 
-    // Sets the field's text as the selected row's target when it differs from what the field
-    // was given: an empty text clears the target. False when nothing was set.
+    // Sets the field's text as the target of the row it shows when it differs from what the
+    // field was given: an empty text clears the target. False when nothing was set. Runs by
+    // itself before the selection moves and before the document changes.
     bool confirmTarget();
     // Confirms a changed target, then moves the selection by delta rows.
     void moveSelection(int32_t delta);
@@ -92,4 +93,7 @@ private:
     HandlerHolder pressedLink_;
     // The field's text as the row gave it: an unchanged field sets nothing.
     std::wstring shownText_;
+    // The row the field shows and its document; -1 for none.
+    int32_t shownRow_ = -1;
+    const TranslatableContentProvider* shownDocument_ = nullptr;
 };

@@ -501,7 +501,7 @@ void TmxViewerForm::chooseTmxFile() {
 void TmxViewerForm::chooseBilingualDocument() {
     winui::FileDialog dialog(this);
     dialog.flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
-    dialog.addFilter(localized(L"XLFfiles"), L"*.xlf;*.sdlxliff", L".xlf");
+    dialog.addFilter(localized(L"XLFfiles"), dialogPatternOf(PathKind::XliffDocument), L".xlf");
     dialog.addFilter(localized(L"TTXfiles"), L"*.ttx", L".ttx");
     const int32_t index = readSetting(settings(), kDocumentOpenFilterIndexSetting);
     dialog.filterIndex = index <= 0 ? 1 : index;

@@ -13,7 +13,7 @@ inline constexpr wchar_t kProgramVersion[] = L"1.2";
 inline constexpr wchar_t kDefaultStyleName[] = L"CX";
 inline constexpr wchar_t kTmxExtension[] = L".tmx";
 inline constexpr wchar_t kGroupFileExtension[] = L".plexa";
-inline constexpr const wchar_t* kBilingualDocumentExtensions[] = {L".xlf", L".ttx", L".sdlxliff"};
+inline constexpr const wchar_t* kBilingualDocumentExtensions[] = {L".xlf", L".xliff", L".ttx", L".sdlxliff"};
 inline constexpr std::size_t kBilingualDocumentExtensionCount = 3;
 inline constexpr wchar_t kSettingsFileExtension[] = L".cfg";
 

@@ -51,6 +51,7 @@ inline constexpr const wchar_t* kLocalizationKeys[] = {
     L"DocumentRowEdited",
     L"DocumentRowConfirmed",
     L"DocumentRowUnusable",
+    L"DocumentRowLocked",
 
     // Viewer: update check
     L"VersionLearnMore",

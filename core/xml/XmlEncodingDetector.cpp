@@ -42,6 +42,17 @@ ptrdiff_t wellFormedSequenceAt(const uint8_t* p, const uint8_t* end) {
 } // namespace
 
 int32_t XmlEncodingDetector::declaredEncoding(const uint8_t* bytes, size_t length) {
+    const std::string name = declaredEncodingName(bytes, length);
+    if (name == "utf-8" || name == "utf8") {
+        return kXmlEncodingUtf8;
+    }
+    if (name.empty() || name.compare(0, 6, "utf-16") == 0 || name.compare(0, 3, "ucs") == 0) {
+        return kXmlEncodingNone;
+    }
+    return kXmlEncodingAnsi;
+}
+
+std::string XmlEncodingDetector::declaredEncodingName(const uint8_t* bytes, size_t length) {
     std::string text;
     for (size_t i = 0; i < length && i < kDeclarationWindow; ++i) {
         text += static_cast<char>(lowered(bytes[i]));
@@ -53,16 +64,16 @@ int32_t XmlEncodingDetector::declaredEncoding(const uint8_t* bytes, size_t lengt
     // "<?xml" must be 8-bit text: a byte-order mark or UTF-16 without one is not read here.
     if (text.compare(at, 5, "<?xml") != 0 || at + 5 >= text.size() ||
         !isXmlBlank(static_cast<uint8_t>(text[at + 5]))) {
-        return kXmlEncodingNone;
+        return std::string();
     }
     const size_t end = text.find("?>", at);
     if (end == std::string::npos) {
-        return kXmlEncodingNone;
+        return std::string();
     }
     const std::string declaration = text.substr(at, end - at);
     size_t pos = declaration.find("encoding");
     if (pos == std::string::npos) {
-        return kXmlEncodingNone;
+        return std::string();
     }
     pos += 8;
     const auto skipBlanks = [&] {
@@ -72,25 +83,18 @@ int32_t XmlEncodingDetector::declaredEncoding(const uint8_t* bytes, size_t lengt
     };
     skipBlanks();
     if (pos >= declaration.size() || declaration[pos] != '=') {
-        return kXmlEncodingNone;
+        return std::string();
     }
     ++pos;
     skipBlanks();
     if (pos >= declaration.size() || (declaration[pos] != '"' && declaration[pos] != '\'')) {
-        return kXmlEncodingNone;
+        return std::string();
     }
     const size_t close = declaration.find(declaration[pos], pos + 1);
     if (close == std::string::npos) {
-        return kXmlEncodingNone;
+        return std::string();
     }
-    const std::string name = declaration.substr(pos + 1, close - pos - 1);
-    if (name == "utf-8" || name == "utf8") {
-        return kXmlEncodingUtf8;
-    }
-    if (name.empty() || name.compare(0, 6, "utf-16") == 0 || name.compare(0, 3, "ucs") == 0) {
-        return kXmlEncodingNone;
-    }
-    return kXmlEncodingAnsi;
+    return declaration.substr(pos + 1, close - pos - 1);
 }
 
 bool XmlEncodingDetector::isMultiByteUtf8(const uint8_t* bytes, size_t length, bool fileEndsThere) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Works out the encoding of an XML file from its first bytes: the one rule for every file the
 // programs read (memories, groups, documents), so that they all agree on what a file holds.
@@ -26,6 +27,8 @@ public:
     // allows (blanks around "=", either quote, any letter case): UTF-8 for "utf-8", ANSI for
     // any other single-byte name; 0 without a declaration, without a name, or for UTF-16.
     static int32_t declaredEncoding(const uint8_t* bytes, size_t length);
+    // The encoding name that declaration gives, in lower case; empty without one.
+    static std::string declaredEncodingName(const uint8_t* bytes, size_t length);
 
     // Whether the bytes are UTF-8 with at least one multi-byte sequence; a sequence cut off at
     // the end counts as whole unless the file ends there.

@@ -1,5 +1,6 @@
 #include "core/xml/XmlFileStream.h"
 
+#include "core/xml/XmlCodePages.h"
 #include "core/xml/XmlEncodingDetector.h"
 
 #include <windows.h>
@@ -92,7 +93,17 @@ bool XmlFileStream::detectEncoding(const std::wstring& path, int32_t& encoding,
     return XmlEncodingDetector::detect(sample.data(), got, fileEndsThere, encoding, bomLength);
 }
 
-XmlFileStream::XmlFileStream(const std::wstring& path, int32_t encoding) {
+uint32_t XmlFileStream::declaredCodePage(const std::wstring& path) {
+    ScopedFile file(openForReading(path));
+    if (!file.valid()) {
+        return 0;
+    }
+    std::vector<uint8_t> start(XmlEncodingDetector::kSampleBytes);
+    const DWORD got = readFully(file.get(), start.data(), static_cast<DWORD>(start.size()));
+    return singleByteCodePageNamed(XmlEncodingDetector::declaredEncodingName(start.data(), got));
+}
+
+XmlFileStream::XmlFileStream(const std::wstring& path, int32_t encoding, uint32_t codePage) {
     int32_t detected = encoding;
     if (!detectEncoding(path, detected, bomLength_)) {
         failed_ = true;
@@ -107,6 +118,9 @@ XmlFileStream::XmlFileStream(const std::wstring& path, int32_t encoding) {
         return;
     }
     inner_.reset(new XmlMemoryStream(detected, supplier_.get()));
+    if (detected == kXmlEncodingAnsi && codePage != 0) {
+        inner_->useSingleByteCodePage(codePage);
+    }
 }
 
 XmlFileStream::~XmlFileStream() {

@@ -31,8 +31,9 @@ public:
     };
 
     // encoding 0 asks for detection; 1 to 4 is what the caller expects of a file without a
-    // byte-order mark (a byte-order mark always wins).
-    explicit XmlFileStream(const std::wstring& path, int32_t encoding = 0);
+    // byte-order mark (a byte-order mark always wins). A single-byte file is read in codePage
+    // when it is given (see declaredCodePage), else in the system's ANSI code page.
+    explicit XmlFileStream(const std::wstring& path, int32_t encoding = 0, uint32_t codePage = 0);
     ~XmlFileStream() override;
 
     uint16_t getChar() override;
@@ -49,6 +50,9 @@ public:
     // encoding is the caller's expectation on entry and the result on success; bomLength is 0,
     // 2 or 3. False when the file cannot be opened or has fewer than two bytes.
     static bool detectEncoding(const std::wstring& path, int32_t& encoding, int32_t& bomLength);
+    // The single-byte code page that the file's XML declaration names (see
+    // singleByteCodePageNamed); 0 when it names none this system knows, or has no declaration.
+    static uint32_t declaredCodePage(const std::wstring& path);
 
 private:
     std::unique_ptr<XmlMemoryStream> inner_;

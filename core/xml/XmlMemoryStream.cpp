@@ -28,21 +28,24 @@ inline bool endsBatch(wchar_t unit) {
     return unit == 0 || unit == L'<' || unit == L'>';
 }
 
+// The characters of the bytes 0x80 to 0xFF in a code page; 0 for a byte it cannot convert.
+std::array<wchar_t, 128> upperHalfOf(UINT codePage) {
+    std::array<wchar_t, 128> result{};
+    for (int i = 0; i < 128; ++i) {
+        const char byte = static_cast<char>(0x80 + i);
+        wchar_t unit = 0;
+        if (MultiByteToWideChar(codePage, MB_PRECOMPOSED, &byte, 1, &unit, 1) != 1) {
+            unit = 0;
+        }
+        result[i] = unit;
+    }
+    return result;
+}
+
 // The ANSI code page does not change while the program runs, so the upper half is converted
 // once (thread-safe local static) instead of calling the platform for every byte.
 const std::array<wchar_t, 128>& ansiUpperHalf() {
-    static const std::array<wchar_t, 128> table = [] {
-        std::array<wchar_t, 128> result{};
-        for (int i = 0; i < 128; ++i) {
-            const char byte = static_cast<char>(0x80 + i);
-            wchar_t unit = 0;
-            if (MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, &byte, 1, &unit, 1) != 1) {
-                unit = 0;
-            }
-            result[i] = unit;
-        }
-        return result;
-    }();
+    static const std::array<wchar_t, 128> table = upperHalfOf(CP_ACP);
     return table;
 }
 
@@ -66,6 +69,7 @@ XmlMemoryStream::XmlMemoryStream(const void* data, int32_t encoding, int32_t len
       read_(start_),
       end_(start_ + (data != nullptr && length > 0 ? length : 0)),
       supplier_(nullptr),
+      upperHalf_(&ansiUpperHalf()),
       encoding_(encoding),
       decoder_(decoderFor(encoding)),
       batch_(start_),
@@ -74,12 +78,24 @@ XmlMemoryStream::XmlMemoryStream(const void* data, int32_t encoding, int32_t len
 XmlMemoryStream::XmlMemoryStream(int32_t encoding, BlockSupplier* supplier)
     : buffer_(new uint8_t[kBlockSize]),
       supplier_(supplier),
+      upperHalf_(&ansiUpperHalf()),
       encoding_(encoding),
       decoder_(decoderFor(encoding)) {
     start_ = read_ = end_ = batch_ = batchEnd_ = buffer_.get();
 }
 
 XmlMemoryStream::~XmlMemoryStream() = default;
+
+bool XmlMemoryStream::useSingleByteCodePage(uint32_t codePage) {
+    CPINFO info;
+    if (codePage == 0 || !IsValidCodePage(codePage) || !GetCPInfo(codePage, &info) ||
+        info.MaxCharSize != 1) {
+        return false;
+    }
+    ownUpperHalf_.reset(new std::array<wchar_t, 128>(upperHalfOf(codePage)));
+    upperHalf_ = ownUpperHalf_.get();
+    return true;
+}
 
 XmlMemoryStream::Decoder XmlMemoryStream::decoderFor(int32_t encoding) {
     switch (encoding) {
@@ -147,7 +163,7 @@ int32_t XmlMemoryStream::decodeNothing(wchar_t* dest, int32_t) {
 }
 
 int32_t XmlMemoryStream::decodeAnsi(wchar_t* dest, int32_t room) {
-    const std::array<wchar_t, 128>& upper = ansiUpperHalf();
+    const std::array<wchar_t, 128>& upper = *upperHalf_;
     int32_t count = 0;
     while (count < room) {
         if (read_ >= end_ && !refill(1)) {
@@ -298,7 +314,7 @@ void XmlMemoryStream::rewindBatch(int32_t units) {
 }
 
 int32_t XmlMemoryStream::batchAnsi(wchar_t* dest, int32_t room) {
-    const std::array<wchar_t, 128>& upper = ansiUpperHalf();
+    const std::array<wchar_t, 128>& upper = *upperHalf_;
     const uint8_t* p = read_;
     const ptrdiff_t available = end_ - p;
     const uint8_t* const limit = p + (available < room ? available : room);

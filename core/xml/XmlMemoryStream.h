@@ -2,6 +2,7 @@
 
 #include "core/xml/XmlStream.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -32,6 +33,11 @@ public:
     int32_t encoding() const override;
     int32_t getChars(wchar_t* dest, int32_t room) override;
     XmlMemoryStream* memorySource() override { return this; }
+
+    // Reads single-byte text in the given code page instead of the system's ANSI one (a
+    // document that names its code page). False, and the ANSI page kept, when the system has
+    // no such single-byte code page.
+    bool useSingleByteCodePage(uint32_t codePage);
 
     // Where units and bytes of a batch part ways (UTF-8 only: characters of several bytes, and
     // the second half of a pair whose bytes came before the batch): from unit `unit` of the
@@ -79,6 +85,10 @@ private:
     const uint8_t* end_;
     std::unique_ptr<uint8_t[]> buffer_;
     BlockSupplier* supplier_;
+    // What the bytes 0x80 to 0xFF of single-byte text stand for: the ANSI page's, or the
+    // stream's own table for a code page it was given.
+    const std::array<wchar_t, 128>* upperHalf_;
+    std::unique_ptr<std::array<wchar_t, 128>> ownUpperHalf_;
     int32_t encoding_;
     Decoder decoder_;
     bool error_ = false;

@@ -31,7 +31,7 @@ int commandDocument(const std::vector<std::wstring>& args) {
         return -1;
     std::unique_ptr<TranslatableContentProvider> document = openTranslatableDocument(args[0]);
     if (!document) {
-        line("error: not a TTX or XLIFF document (.ttx, .xlf, .sdlxliff)");
+        line("error: not a TTX or XLIFF document (.ttx, .xlf, .xliff, .sdlxliff)");
         return 1;
     }
     if (document->failed()) {

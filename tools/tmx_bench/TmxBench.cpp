@@ -161,7 +161,7 @@ const Command kCommands[] = {
     {L"reopen", "reopen FILE.tmx [--times N]", commandReopen},
     {L"filter", "filter IN.tmx OUT.tmx LANG [--remove-props]", commandFilter},
     {L"export", "export FILE.tmx LANG QUERIES.txt OUT [--max N]", commandExport},
-    {L"document", "document FILE.xlf|.sdlxliff|.ttx [ROW TEXT]", commandDocument},
+    {L"document", "document FILE.xlf|.xliff|.sdlxliff|.ttx [ROW TEXT]", commandDocument},
     {L"attributes", "attributes COUNT", commandAttributes},
 };
 

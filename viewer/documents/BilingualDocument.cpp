@@ -22,10 +22,55 @@ FileHandle openForReading(const std::wstring& path) {
                                   OPEN_EXISTING, FILE_ATTRIBUTE_READONLY, nullptr));
 }
 
-bool writeText(ReplacementFile& out, const std::wstring& text, int32_t encoding) {
+bool writeText(ReplacementFile& out, const std::wstring& text, int32_t encoding,
+               uint32_t codePage) {
     std::string bytes;
-    appendEncodedText(bytes, text, encoding);
+    appendEncodedText(bytes, text, encoding, codePage);
     return out.writeBytes(bytes.data(), bytes.size());
+}
+
+// A start tag longer than this keeps its state as it is rather than be read whole.
+constexpr int64_t kMaxStartTagBytes = 1024 * 1024;
+
+// What an emptied target's state becomes: it no longer claims to be translated.
+const wchar_t* const kEmptiedTargetState = L"needs-translation";
+
+// Finds the value of an attribute in a start tag's text ("<t a='b' c=\"d\">"): [start, end)
+// between its quotes. False when the tag has no such attribute.
+bool findAttributeValue(const std::wstring& tag, const std::wstring& name, size_t& start,
+                        size_t& end) {
+    const auto isBlank = [](wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; };
+    size_t i = 1;
+    while (i < tag.size() && !isBlank(tag[i]) && tag[i] != L'>' && tag[i] != L'/')
+        ++i;
+    for (;;) {
+        while (i < tag.size() && isBlank(tag[i]))
+            ++i;
+        const size_t nameStart = i;
+        while (i < tag.size() && !isBlank(tag[i]) && tag[i] != L'=' && tag[i] != L'>' && tag[i] != L'/')
+            ++i;
+        if (i == nameStart)
+            return false;
+        const std::wstring attribute = tag.substr(nameStart, i - nameStart);
+        while (i < tag.size() && isBlank(tag[i]))
+            ++i;
+        if (i >= tag.size() || tag[i] != L'=')
+            return false;
+        ++i;
+        while (i < tag.size() && isBlank(tag[i]))
+            ++i;
+        if (i >= tag.size() || (tag[i] != L'"' && tag[i] != L'\''))
+            return false;
+        const size_t close = tag.find(tag[i], i + 1);
+        if (close == std::wstring::npos)
+            return false;
+        if (attribute == name) {
+            start = i + 1;
+            end = close;
+            return true;
+        }
+        i = close + 1;
+    }
 }
 
 } // namespace
@@ -52,6 +97,9 @@ void BilingualDocument::open() {
     // Read once in the encoding the detection finds (the declaration's, when there is one);
     // every later reading (a save's check, the rows after it) keeps that encoding, which an
     // edit could otherwise tip the other way.
+    // A declared single-byte encoding is read and written in its own code page, whatever the
+    // system's ANSI page is.
+    codePage_ = XmlFileStream::declaredCodePage(path_);
     failed_ = !readHandle_ || !read(path_, kXmlEncodingNone, rows_, encoding_, size_);
     if (failed_) {
         rows_.clear();
@@ -69,7 +117,7 @@ bool BilingualDocument::read(const std::wstring& path, int32_t expectedEncoding,
     }
     file.reset();
     try {
-        XmlFileStream stream(path, expectedEncoding);
+        XmlFileStream stream(path, expectedEncoding, codePage_);
         if (stream.hadError()) {
             return false;
         }
@@ -109,7 +157,12 @@ bool BilingualDocument::isTargetConfirmed(int32_t row) const {
 
 bool BilingualDocument::isRowUnusable(int32_t row) const {
     const DocumentRow* r = rowAt(row);
-    return r != nullptr && (r->flags & kRowUnusable) != 0;
+    return r != nullptr && (r->flags & kRowNotEditable) != 0;
+}
+
+bool BilingualDocument::isRowLocked(int32_t row) const {
+    const DocumentRow* r = rowAt(row);
+    return r != nullptr && (r->flags & kRowLocked) != 0;
 }
 
 bool BilingualDocument::getSource(int32_t row, Segment& out) const {
@@ -130,10 +183,11 @@ bool BilingualDocument::getTarget(int32_t row, Segment& out) const {
     return true;
 }
 
-// A row that can take an edit: one with source text, which a save can place, and not unusable.
+// A row that can take an edit: one with source text, which a save can place, neither unusable
+// nor locked.
 DocumentRow* BilingualDocument::editableRow(int32_t row) {
     const DocumentRow* r = rowAt(row);
-    if (r == nullptr || r->source.empty() || (r->flags & kRowUnusable) != 0) {
+    if (r == nullptr || r->source.empty() || (r->flags & kRowNotEditable) != 0) {
         return nullptr;
     }
     return &rows_[static_cast<size_t>(row)];
@@ -180,6 +234,44 @@ static bool copyRange(HANDLE file, int64_t from, int64_t to, ReplacementFile& ou
     return true;
 }
 
+// The bytes [from, to) of the document; false when they cannot be read.
+static bool readRange(HANDLE file, int64_t from, int64_t to, std::string& bytes) {
+    LARGE_INTEGER offset;
+    offset.QuadPart = from;
+    bytes.assign(static_cast<size_t>(to - from), '\0');
+    DWORD got = 0;
+    return SetFilePointerEx(file, offset, nullptr, FILE_BEGIN) &&
+           ReadFile(file, &bytes[0], static_cast<DWORD>(bytes.size()), &got, nullptr) &&
+           got == bytes.size();
+}
+
+bool BilingualDocument::stateValueRange(const DocumentRow& r, int64_t& start, int64_t& end) const {
+    const int64_t tagEnd = r.targetSelfClosing ? r.targetEnd : r.targetContentStart;
+    std::string bytes;
+    if (tagEnd - r.targetStart > kMaxStartTagBytes ||
+        !readRange(readHandle_.get(), r.targetStart, tagEnd, bytes)) {
+        return false;
+    }
+    // The tag's markup is ASCII: one unit per byte, or per two bytes in UTF-16, is enough to
+    // find the attribute, whose byte positions follow from the unit positions.
+    const size_t unitBytes = static_cast<size_t>(markupUnitBytes(encoding_));
+    const size_t lowByte = encoding_ == kXmlEncodingUtf16Be ? 1 : 0;
+    std::wstring tag;
+    for (size_t i = 0; i + unitBytes <= bytes.size(); i += unitBytes) {
+        const unsigned char low = static_cast<unsigned char>(bytes[i + lowByte]);
+        const bool ascii = unitBytes == 1 || bytes[i + 1 - lowByte] == 0;
+        tag += ascii ? static_cast<wchar_t>(low) : L'\xFFFF';
+    }
+    size_t valueStart = 0;
+    size_t valueEnd = 0;
+    if (!findAttributeValue(tag, L"state", valueStart, valueEnd)) {
+        return false;
+    }
+    start = r.targetStart + static_cast<int64_t>(valueStart * unitBytes);
+    end = r.targetStart + static_cast<int64_t>(valueEnd * unitBytes);
+    return true;
+}
+
 bool BilingualDocument::writeDocument(ReplacementFile& out) {
     const HANDLE file = readHandle_.get();
     const int32_t unitBytes = markupUnitBytes(encoding_);
@@ -188,15 +280,25 @@ bool BilingualDocument::writeDocument(ReplacementFile& out) {
         if ((r.flags & kRowTargetEdited) == 0 || r.source.empty()) {
             continue;
         }
-        const std::string content =
-            encodeTargetContent(r.editedTarget, (r.flags & kRowCdata) != 0, encoding_);
+        const std::string content = encodeTargetContent(
+            r.editedTarget, (r.flags & kRowCdata) != 0, encoding_, codePage_);
+        int64_t stateStart = 0;
+        int64_t stateEnd = 0;
+        if (r.hasTarget() && r.editedTarget.empty() && (r.flags & kRowTargetDoneState) != 0 &&
+            stateValueRange(r, stateStart, stateEnd)) {
+            if (!copyRange(file, copied, stateStart, out) ||
+                !writeText(out, kEmptiedTargetState, encoding_, codePage_)) {
+                return false;
+            }
+            copied = stateEnd;
+        }
         if (r.hasTarget()) {
             if (r.targetSelfClosing) {
                 // <t a="b"/> becomes <t a="b">content</t>: the tag's own bytes but its "/>".
                 if (!copyRange(file, copied, r.targetEnd - 2 * unitBytes, out) ||
-                    !writeText(out, L">", encoding_) ||
+                    !writeText(out, L">", encoding_, codePage_) ||
                     !out.writeBytes(content.data(), content.size()) ||
-                    !writeText(out, L"</" + r.targetName + L">", encoding_)) {
+                    !writeText(out, L"</" + r.targetName + L">", encoding_, codePage_)) {
                     return false;
                 }
                 copied = r.targetEnd;
@@ -209,9 +311,9 @@ bool BilingualDocument::writeDocument(ReplacementFile& out) {
             }
         } else if (r.insertAt != kNoPosition) {
             if (!copyRange(file, copied, r.insertAt, out) ||
-                !writeText(out, newTargetStartTag(r), encoding_) ||
+                !writeText(out, newTargetStartTag(r), encoding_, codePage_) ||
                 !out.writeBytes(content.data(), content.size()) ||
-                !writeText(out, newTargetEndTag(r), encoding_)) {
+                !writeText(out, newTargetEndTag(r), encoding_, codePage_)) {
                 return false;
             }
             copied = r.insertAt;
@@ -257,6 +359,13 @@ bool BilingualDocument::save() {
     if (failed_) {
         return false;
     }
+    // The hold on the document may have been lost after a save before; the copy needs it.
+    if (!readHandle_) {
+        readHandle_ = openForReading(path_);
+        if (!readHandle_) {
+            return false;
+        }
+    }
     try {
         ReplacementFile out(path_);
         if (!out.open() || !writeDocument(out)) {
@@ -281,14 +390,12 @@ bool BilingualDocument::save() {
             // The document is as it was; the rows keep their edits for another try.
             return false;
         }
-        // The rows as read from the new bytes, which are now the document's.
+        // The rows as read from the new bytes, which are now the document's. The save has
+        // happened even when the hold on the document could not be taken again: the next save
+        // takes it before it copies.
         rows_ = std::move(written);
         size_ = writtenSize;
-        failed_ = !readHandle_;
-        if (failed_) {
-            rows_.clear();
-        }
-        return !failed_;
+        return true;
     } catch (const std::bad_alloc&) {
         return false;
     }

@@ -22,10 +22,11 @@ public:
     bool isTargetEdited(int32_t row) const override;
     bool isTargetConfirmed(int32_t row) const override;
     bool isRowUnusable(int32_t row) const override;
+    bool isRowLocked(int32_t row) const override;
     bool getSource(int32_t row, Segment& out) const override;
     bool getTarget(int32_t row, Segment& out) const override;
     // Refuses a row without source text, which a save could not place, and a row flagged
-    // unusable.
+    // unusable or locked.
     bool setTarget(int32_t row, const Segment& target) override;
     // Sets an empty target: the row is marked as edited and keeps its other flags; refuses the
     // rows that setTarget refuses.
@@ -33,7 +34,8 @@ public:
     // Writes the document anew beside itself, reads that file back, and only when it holds the
     // same rows with every edited target moves it into place; the rows and byte positions are
     // then those of the new bytes. A save writes every edit or fails: on failure the document
-    // is as it was, nothing is left beside it, and the rows keep their edits.
+    // is as it was, nothing is left beside it, and the rows keep their edits. An emptied target
+    // whose state says it is done is written with the state "needs-translation".
     bool save() override;
 
     int32_t encoding() const { return encoding_; }
@@ -55,6 +57,9 @@ private:
     bool read(const std::wstring& path, int32_t expectedEncoding, std::vector<DocumentRow>& rows,
               int32_t& encoding, int64_t& size);
     bool writeDocument(class ReplacementFile& out);
+    // The bytes [start, end) of the "state" value in a row's target start tag; false when the
+    // tag has none.
+    bool stateValueRange(const DocumentRow& row, int64_t& start, int64_t& end) const;
     // Whether rows read from a newly written file are these rows with their edits applied.
     bool readsAsSaved(const std::vector<DocumentRow>& written) const;
     const DocumentRow* rowAt(int32_t row) const;
@@ -64,6 +69,8 @@ private:
     bool failed_ = true;
     std::vector<DocumentRow> rows_;
     int32_t encoding_ = 0;
+    // The code page of a declared single-byte encoding; 0: the ANSI page.
+    uint32_t codePage_ = 0;
     int64_t size_ = 0;
     FileHandle readHandle_;
 };

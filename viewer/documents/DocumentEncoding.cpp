@@ -18,27 +18,28 @@ void appendUtf16(std::string& out, const std::wstring& text, bool bigEndian) {
     }
 }
 
-// Converts text to the ANSI code page; false when any character had no exact form there.
-bool toAnsiExactly(const wchar_t* text, int length, std::string& bytes) {
+// Converts text to a single-byte code page (CP_ACP: the ANSI one); false when any character had
+// no exact form there.
+bool toCodePageExactly(UINT codePage, const wchar_t* text, int length, std::string& bytes) {
     if (length == 0) {
         bytes.clear();
         return true;
     }
-    const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, length, nullptr, 0,
+    const int size = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, text, length, nullptr, 0,
                                          nullptr, nullptr);
     if (size <= 0) {
         return false;
     }
     bytes.assign(static_cast<size_t>(size), '\0');
     BOOL usedDefault = FALSE;
-    const int written = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, length, &bytes[0],
-                                            size, nullptr, &usedDefault);
+    const int written = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, text, length,
+                                            &bytes[0], size, nullptr, &usedDefault);
     return written == size && !usedDefault;
 }
 
-void appendAnsi(std::string& out, const std::wstring& text, bool inCdata) {
+void appendSingleByte(std::string& out, const std::wstring& text, UINT codePage, bool inCdata) {
     std::string bytes;
-    if (toAnsiExactly(text.data(), static_cast<int>(text.size()), bytes)) {
+    if (toCodePageExactly(codePage, text.data(), static_cast<int>(text.size()), bytes)) {
         out += bytes;
         return;
     }
@@ -52,7 +53,7 @@ void appendAnsi(std::string& out, const std::wstring& text, bool inCdata) {
             codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             length = 2;
         }
-        if (toAnsiExactly(text.data() + i, static_cast<int>(length), bytes)) {
+        if (toCodePageExactly(codePage, text.data() + i, static_cast<int>(length), bytes)) {
             out += bytes;
         } else {
             const std::string reference = "&#" + std::to_string(codePoint) + ";";
@@ -65,9 +66,11 @@ void appendAnsi(std::string& out, const std::wstring& text, bool inCdata) {
 } // namespace
 
 bool appendEncodedText(std::string& out, const std::wstring& text, int32_t encoding,
-                       bool inCdata) {
+                       uint32_t codePage, bool inCdata) {
     switch (encoding) {
-    case kXmlEncodingAnsi: appendAnsi(out, text, inCdata); return true;
+    case kXmlEncodingAnsi:
+        appendSingleByte(out, text, codePage != 0 ? codePage : CP_ACP, inCdata);
+        return true;
     case kXmlEncodingUtf16Le: appendUtf16(out, text, false); return true;
     case kXmlEncodingUtf8: appendUtf8(out, text); return true;
     case kXmlEncodingUtf16Be: appendUtf16(out, text, true); return true;
@@ -75,10 +78,11 @@ bool appendEncodedText(std::string& out, const std::wstring& text, int32_t encod
     }
 }
 
-std::string encodeTargetContent(const Segment& target, bool cdata, int32_t encoding) {
+std::string encodeTargetContent(const Segment& target, bool cdata, int32_t encoding,
+                                uint32_t codePage) {
     std::string out;
     if (!cdata) {
-        appendEncodedText(out, renderSegmentXml(target), encoding);
+        appendEncodedText(out, renderSegmentXml(target), encoding, codePage);
         return out;
     }
     // The text as it reads (tags as their markup), unescaped: a CDATA section holds it as is.
@@ -99,10 +103,10 @@ std::string encodeTargetContent(const Segment& target, bool cdata, int32_t encod
     // The section markers are ASCII; only the text between them can need references.
     const std::wstring open = L"<![CDATA[";
     const std::wstring close = L"]]>";
-    appendEncodedText(out, open, encoding);
+    appendEncodedText(out, open, encoding, codePage);
     appendEncodedText(out, section.substr(open.size(), section.size() - open.size() - close.size()),
-                      encoding, true);
-    appendEncodedText(out, close, encoding);
+                      encoding, codePage, true);
+    appendEncodedText(out, close, encoding, codePage);
     return out;
 }
 

@@ -11,7 +11,12 @@ enum DocumentRowFlags : uint32_t {
     kRowTargetConfirmed = 2, // the document marks the unit as translated or finished
     kRowUnusable = 4,        // empty source, a side of more than kMaxRowElements, or unpaired tags
     kRowCdata = 8,           // the unit's text came from a CDATA section
+    kRowTargetDoneState = 16, // the target's state says it is translated, reviewed or final
+    kRowLocked = 32,         // the document marks the unit as not to be translated
 };
+
+// A row that takes no edit: unusable, or locked by the document.
+constexpr uint32_t kRowNotEditable = kRowUnusable | kRowLocked;
 
 // A unit whose source or target holds more elements than this is not offered for editing.
 constexpr size_t kMaxRowElements = 150;

@@ -13,6 +13,7 @@ const struct {
     {kGroupFileExtension, PathKind::Group},
     {L".ttx", PathKind::TtxDocument},
     {L".xlf", PathKind::XliffDocument},
+    {L".xliff", PathKind::XliffDocument},
     {L".sdlxliff", PathKind::XliffDocument},
 };
 
@@ -25,6 +26,19 @@ PathKind pathKindOf(const std::wstring& path) {
             return entry.kind;
     }
     return PathKind::Unsupported;
+}
+
+std::wstring dialogPatternOf(PathKind kind) {
+    std::wstring pattern;
+    for (const auto& entry : kPathKinds) {
+        if (entry.kind != kind)
+            continue;
+        if (!pattern.empty())
+            pattern += L';';
+        pattern += L'*';
+        pattern += entry.extension;
+    }
+    return pattern;
 }
 
 bool isDocumentKind(PathKind kind) {

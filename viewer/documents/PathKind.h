@@ -9,5 +9,8 @@ enum class PathKind { Unsupported, TmxFile, Group, TtxDocument, XliffDocument };
 
 PathKind pathKindOf(const std::wstring& path);
 
+// The open dialog's pattern for a kind: "*.xlf;*.xliff;*.sdlxliff".
+std::wstring dialogPatternOf(PathKind kind);
+
 // TTX or XLIFF: a document opened beside the memory rather than in its place.
 bool isDocumentKind(PathKind kind);

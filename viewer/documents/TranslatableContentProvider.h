@@ -24,7 +24,10 @@ public:
     virtual int32_t rowCount() const { return 0; }
     virtual bool isTargetEdited(int32_t row) const { return false; }
     virtual bool isTargetConfirmed(int32_t row) const { return false; }
+    // Unusable rows take no edit; a locked row (one the document marks as not to be
+    // translated) counts among them.
     virtual bool isRowUnusable(int32_t row) const { return false; }
+    virtual bool isRowLocked(int32_t row) const { return false; }
     virtual bool getSource(int32_t row, Segment& out) const { return false; }
     // The edited target when the row was edited (even when it is empty), else the target read.
     virtual bool getTarget(int32_t row, Segment& out) const { return false; }

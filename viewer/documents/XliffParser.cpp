@@ -15,6 +15,12 @@ bool containsNoCase(const std::wstring& text, const wchar_t* word) {
     return toLowerCase(text).find(word) != std::wstring::npos;
 }
 
+// The states of a target that say its translation is done: translated, reviewed or final.
+bool isDoneState(const std::wstring& state) {
+    return state == L"translated" || state == L"signed-off" || state == L"final" ||
+           state.compare(0, 13, L"needs-review-") == 0;
+}
+
 } // namespace
 
 Segment* XliffParser::textSegment() {
@@ -38,7 +44,11 @@ void XliffParser::onStartElement(const std::wstring& name, const XmlAttributes& 
         inAlternative_ = inSource_ = inTarget_ = false;
         inAlternativeSource_ = inAlternativeTarget_ = false;
         insidePlaceholder_ = 0;
-        addRow();
+        placeholderText_ = false;
+        DocumentRow& row = addRow();
+        if (attributes.get(L"translate") == L"no") {
+            row.flags |= kRowLocked;
+        }
         return;
     }
     if (name == L"file" && !inUnit_ && targetLanguage_.empty()) {
@@ -70,15 +80,31 @@ void XliffParser::onStartElement(const std::wstring& name, const XmlAttributes& 
         if (!row.hasTarget()) {
             beginTarget(row, name, isEmpty);
             inTarget_ = !isEmpty;
+            if (isDoneState(attributes.get(L"state"))) {
+                row.flags |= kRowTargetDoneState;
+            }
         }
         return;
     }
     if (Segment* segment = textSegment()) {
+        if (insidePlaceholder_ > 0) {
+            // Whatever a placeholder holds is its native code: part of it, not of the segment.
+            insidePlaceholder_ += !isEmpty && name == L"ph" ? 1 : 0;
+            return;
+        }
         if (name == L"ph") {
-            // A placeholder with its "x", whether or not the element has content: what a "ph"
-            // holds is the original's native code, not text to translate.
-            segment->emplace_back(SegmentElementKind::Placeholder, attributes.get(L"x"));
-            insidePlaceholder_ += isEmpty ? 0 : 1;
+            // A placeholder, whether or not the element has content: what a "ph" holds is the
+            // original's native code, not text to translate. It is shown by its "x", else its
+            // "id", else (when it has neither) by that code, so that it never goes unseen.
+            std::wstring label = attributes.get(L"x");
+            if (label.empty()) {
+                label = attributes.get(L"id");
+            }
+            segment->emplace_back(SegmentElementKind::Placeholder, label);
+            if (!isEmpty) {
+                placeholderText_ = label.empty();
+                ++insidePlaceholder_;
+            }
         } else {
             appendSegmentStartTag(*segment, name, attributes, isEmpty);
         }
@@ -136,7 +162,7 @@ void XliffParser::onEndElement(const std::wstring& name, bool isEmpty) {
         return;
     }
     if (Segment* segment = textSegment()) {
-        if (!isEmpty && name != L"ph") {
+        if (!isEmpty && name != L"ph" && insidePlaceholder_ == 0) {
             appendSegmentEndTag(*segment, name, false);
         }
     }
@@ -144,6 +170,7 @@ void XliffParser::onEndElement(const std::wstring& name, bool isEmpty) {
 
 void XliffParser::characterData(const std::wstring& text) {
     if (insidePlaceholder_ > 0) {
+        appendPlaceholderText(text);
         return;
     }
     if (Segment* segment = textSegment()) {
@@ -153,11 +180,28 @@ void XliffParser::characterData(const std::wstring& text) {
 
 void XliffParser::cdata(const std::wstring& text) {
     Segment* segment = textSegment();
-    if (segment == nullptr || insidePlaceholder_ > 0) {
+    if (segment == nullptr) {
+        return;
+    }
+    if (insidePlaceholder_ > 0) {
+        appendPlaceholderText(text);
         return;
     }
     if (!inAlternative_) {
         currentRow()->flags |= kRowCdata;
     }
     appendSegmentText(*segment, text);
+}
+
+void XliffParser::appendPlaceholderText(const std::wstring& text) {
+    Segment* segment = textSegment();
+    if (!placeholderText_ || segment == nullptr || segment->empty() ||
+        segment->back().kind != SegmentElementKind::Placeholder) {
+        return;
+    }
+    // Capped: the label is for the eye, and the code may be long.
+    std::wstring& label = segment->back().text;
+    if (label.size() < kMaxPlaceholderLabel) {
+        label.append(text, 0, kMaxPlaceholderLabel - label.size());
+    }
 }

@@ -4,7 +4,11 @@
 
 // Reads an XLIFF document: one row per "trans-unit", its "source" and first "target" (or
 // "TRADOS_target") with inline codes as tags, and the status markers "sdl:seg conf" and
-// "iws:status translation_status". Alternatives ("alt-trans") are read past.
+// "iws:status translation_status". Alternatives ("alt-trans") are read past. A unit marked
+// translate="no" is locked, and a target whose "state" says it is done is marked so.
+// The most characters of a placeholder's content that name it.
+constexpr size_t kMaxPlaceholderLabel = 200;
+
 class XliffParser : public DocumentParser {
 public:
     using DocumentParser::DocumentParser;
@@ -20,6 +24,8 @@ private:
 
     // The segment that text and inline codes go to now, or null.
     Segment* textSegment();
+    // Text inside a placeholder's element: it names the placeholder that has no "x" or "id".
+    void appendPlaceholderText(const std::wstring& text);
 
     bool inUnit_ = false;
     bool inAlternative_ = false;
@@ -29,6 +35,8 @@ private:
     bool inAlternativeTarget_ = false;
     // Depth of "ph" elements with content, whose native code is left out of the text.
     int32_t insidePlaceholder_ = 0;
+    // The outermost placeholder is named by its content.
+    bool placeholderText_ = false;
     std::wstring targetLanguage_;
     // Text of alternatives is read into this and dropped.
     DocumentRow alternative_;

@@ -5,6 +5,7 @@
 #include "tmx_engine/SegmentRenderer.h"
 #include "ui_toolkit/ComboBox.h"
 #include "ui_toolkit/Edit.h"
+#include "ui_toolkit/Label.h"
 #include "ui_toolkit/tests/DialogScript.h"
 #include "viewer/DocumentGrid.h"
 #include "viewer/DocumentView.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -135,6 +137,15 @@ protected:
         DialogScript script({DialogScript::fileName(path)});
         form->postCommand(kCommandChooseDocument);
         ASSERT_TRUE(pumpUntil([&] { return form->document() != nullptr; }, 20000));
+        settle(300);
+        SetForegroundWindow(form->hwnd);
+        settle(200);
+    }
+
+    // The path as the command line names it; back in the foreground once it is open.
+    void openFromCommandLine(const std::wstring& path) {
+        form->openCommandLinePath(path);
+        ASSERT_TRUE(pumpUntil([&] { return form->document() && form->document()->path() == path; }, 20000));
         settle(300);
         SetForegroundWindow(form->hwnd);
         settle(200);
@@ -453,11 +464,7 @@ TEST_F(DocumentViewWindowTest, EachKindOfDocumentIsEditedAndSavedInPlace) {
         const int32_t rowCount = original->rowCount();
         original.reset();
 
-        form->openCommandLinePath(copy);
-        ASSERT_TRUE(pumpUntil([&] { return form->document() && form->document()->path() == copy; }, 20000));
-        settle(300);
-        SetForegroundWindow(form->hwnd);
-        settle(200);
+        openFromCommandLine(copy);
         for (int32_t i = 0; i < d.row; ++i)
             pressKey(VK_DOWN);
         ASSERT_EQ(form->documentView()->grid->selectedRow(), d.row);
@@ -484,7 +491,8 @@ TEST_F(DocumentViewWindowTest, EachKindOfDocumentIsEditedAndSavedInPlace) {
 
 // A translator empties a target (Ctrl+A, BackSpace, Return) of a row never edited, and of a row
 // whose target was typed over before: both rows read as edited and empty, a save is due, and
-// Ctrl+S writes the two targets empty and changes no other byte of the file.
+// Ctrl+S writes the two targets empty, a "translated" state as "needs-translation", and changes
+// no other byte of the file.
 TEST_F(DocumentViewWindowTest, EmptiedTargetsAreEditsThatTheSaveWrites) {
     const struct {
         std::wstring source;
@@ -501,8 +509,9 @@ TEST_F(DocumentViewWindowTest, EmptiedTargetsAreEditsThatTheSaveWrites) {
         const std::wstring copy = folder.file(d.name);
         ASSERT_TRUE(documenttest::copyDocument(d.source, copy));
         const std::string before = testfiles::readText(copy);
-        // Where the two targets' contents lie in the file.
+        // Where the two targets' start tags and contents lie in the file.
         std::vector<std::pair<size_t, size_t>> contents;
+        std::vector<size_t> starts;
         {
             std::unique_ptr<TranslatableContentProvider> original = openTranslatableDocument(copy);
             const auto* rows = dynamic_cast<BilingualDocument*>(original.get());
@@ -512,14 +521,11 @@ TEST_F(DocumentViewWindowTest, EmptiedTargetsAreEditsThatTheSaveWrites) {
                 ASSERT_NE(plainTarget(*original, r), L"") << "row " << r;
                 contents.emplace_back(static_cast<size_t>(rows->row(r)->targetContentStart),
                                       static_cast<size_t>(rows->row(r)->targetContentEnd));
+                starts.push_back(static_cast<size_t>(rows->row(r)->targetStart));
             }
         }
 
-        form->openCommandLinePath(copy);
-        ASSERT_TRUE(pumpUntil([&] { return form->document() && form->document()->path() == copy; }, 20000));
-        settle(300);
-        SetForegroundWindow(form->hwnd);
-        settle(200);
+        openFromCommandLine(copy);
         DocumentView& view = *form->documentView();
         for (int32_t i = 0; i < d.neverEdited; ++i)
             pressKey(VK_DOWN);
@@ -554,9 +560,15 @@ TEST_F(DocumentViewWindowTest, EmptiedTargetsAreEditsThatTheSaveWrites) {
 
         pressKey('S', true);
         ASSERT_TRUE(pumpUntil([&] { return !view.hasUnsavedEdits(); }, 10000));
+        // The contents go, and a target that said it was translated no longer says so.
         std::string expected = before;
-        for (auto it = contents.rbegin(); it != contents.rend(); ++it)
-            expected.erase(it->first, it->second - it->first);
+        for (size_t i = contents.size(); i-- > 0;) {
+            expected.erase(contents[i].first, contents[i].second - contents[i].first);
+            const std::string done = "state=\"translated\"";
+            const size_t state = expected.find(done, starts[i]);
+            if (state < contents[i].first)
+                expected.replace(state, done.size(), "state=\"needs-translation\"");
+        }
         EXPECT_EQ(testfiles::readText(copy), expected);
         EXPECT_EQ(plainTarget(*form->document(), d.neverEdited), L"");
         EXPECT_EQ(plainTarget(*form->document(), d.editedBefore), L"");
@@ -623,6 +635,158 @@ TEST_F(DocumentViewWindowTest, TheRowsContextMenuSavesTheDocument) {
     realinput::mouse(MOUSEEVENTF_RIGHTUP);
     ASSERT_TRUE(pumpUntil([&] { return !form->document()->isTargetEdited(1); }, 10000));
     EXPECT_NE(testfiles::readText(copy).find("from the menu</target>"), std::string::npos);
+}
+
+// A point in a row's source cell, in the grid's client coordinates: the row is scrolled to
+// the top, so that all of its first line is in sight.
+POINT rowPoint(DocumentGrid& grid, int32_t row) {
+    grid.setTopRow(row);
+    settle(100);
+    const winui::Rect cell = grid.cellRect(row, kColumnSource);
+    return POINT{cell.left + cell.width() / 2, cell.top + std::min(12, cell.height() / 2)};
+}
+
+void clickRow(DocumentGrid& grid, int32_t row) {
+    const POINT at = rowPoint(grid, row);
+    realinput::click(grid.hwnd, at.x, at.y);
+    settle(300);
+}
+
+// The file as it was with the given rows' target contents replaced by texts (UTF-8).
+std::string withTargets(const std::string& before, const std::wstring& path,
+                        const std::vector<std::pair<int32_t, std::string>>& targets) {
+    std::unique_ptr<TranslatableContentProvider> original = openTranslatableDocument(path);
+    const auto* rows = dynamic_cast<BilingualDocument*>(original.get());
+    if (!rows)
+        return std::string();
+    std::vector<std::pair<int32_t, std::string>> sorted = targets;
+    std::sort(sorted.begin(), sorted.end());
+    std::string expected;
+    size_t copied = 0;
+    for (const auto& target : sorted) {
+        const DocumentRow& row = *rows->row(target.first);
+        expected += before.substr(copied, static_cast<size_t>(row.targetContentStart) - copied) + target.second;
+        copied = static_cast<size_t>(row.targetContentEnd);
+    }
+    return expected + before.substr(copied);
+}
+
+// A translator types into a row and clicks another row without pressing Return: the typing
+// goes into the row it was typed for, which Ctrl+S writes, and no other byte of the file
+// changes. Then typing into that row, a click on a third and closing the window: the question
+// is asked, and Yes writes that typing too.
+TEST_F(DocumentViewWindowTest, TypingLeftByAClickIsKeptSavedAndAskedAbout) {
+    documenttest::WorkFolder folder(L"left-by-click");
+    const std::wstring copy = folder.file(L"diffutils.xlf");
+    ASSERT_TRUE(documenttest::copyDocument(corpus, copy));
+    const std::string before = testfiles::readText(copy);
+    // Rows 1, 3 and 5 have targets of their own in the file.
+    const std::string afterFirst = withTargets(before, copy, {{1, "typed, then clicked away"}});
+    const std::string afterSecond =
+        withTargets(before, copy, {{1, "typed, then clicked away"}, {3, "typed before closing"}});
+    ASSERT_FALSE(afterFirst.empty());
+    openThroughDialog(copy);
+    DocumentView& view = *form->documentView();
+    DocumentGrid& grid = *view.grid;
+
+    pressKey(VK_DOWN);
+    ASSERT_EQ(grid.selectedRow(), 1);
+    pressKey('A', true);
+    typeText(L"typed, then clicked away");
+    EXPECT_EQ(view.targetEdit->text(), L"typed, then clicked away");
+    clickRow(grid, 3);
+    ASSERT_EQ(grid.selectedRow(), 3);
+    EXPECT_TRUE(form->document()->isTargetEdited(1));
+    EXPECT_EQ(plainTarget(*form->document(), 1), L"typed, then clicked away");
+    EXPECT_FALSE(form->document()->isTargetEdited(3));
+    Segment shown;
+    form->document()->getTarget(3, shown);
+    EXPECT_EQ(view.targetEdit->text(), DocumentView::fieldTextOf(shown));
+    EXPECT_TRUE(view.hasUnsavedEdits());
+    EXPECT_EQ(GetFocus(), view.targetEdit->hwnd);
+    // The row left behind in sight, with its edited band.
+    grid.setTopRow(1);
+    ASSERT_TRUE(documenttest::screenshot(form->hwnd, L"viewer_document_left_by_click.png"));
+
+    pressKey('S', true);
+    ASSERT_TRUE(pumpUntil([&] { return !view.hasUnsavedEdits(); }, 10000));
+    EXPECT_EQ(testfiles::readText(copy), afterFirst);
+
+    // Typed, clicked away from, and the window closed: asked, and Yes saves.
+    pressKey('A', true);
+    typeText(L"typed before closing");
+    clickRow(grid, 5);
+    ASSERT_EQ(grid.selectedRow(), 5);
+    EXPECT_TRUE(form->document()->isTargetEdited(3));
+    DialogScript boxes({DialogScript::press(IDYES)});
+    int quits = 0;
+    PostMessageW(form->hwnd, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(pumpUntil([&] { return boxes.remaining() == 0; }, 10000, &quits));
+    ASSERT_TRUE(pumpUntil([&] { return !IsWindow(form->hwnd); }, 10000, &quits));
+    settle();
+    pumpQueued(&quits);
+    EXPECT_EQ(boxes.texts, std::vector<std::wstring>{Localization::instance().getString(L"AskSaveDocument")});
+    EXPECT_EQ(testfiles::readText(copy), afterSecond);
+    form.reset();
+}
+
+// Placeholders with and without "x" are drawn as boxes that say what they stand for, and a
+// unit marked translate="no" is shown locked: the grey band, a note that says so, and a field
+// that takes no typing.
+TEST_F(DocumentViewWindowTest, PlaceholdersAreDrawnAndALockedUnitTakesNoTyping) {
+    documenttest::WorkFolder folder(L"placeholders");
+    const std::wstring copy = folder.file(L"codes.xliff");
+    const std::string bytes =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<xliff version=\"1.2\"><file source-language=\"en\" "
+        "target-language=\"de\"><body>\n"
+        "<trans-unit id=\"1\"><source>one <ph id=\"1\">&lt;br/&gt;</ph> three</source>"
+        "<target state=\"translated\">eins <ph id=\"1\">&lt;br/&gt;</ph> drei</target></trans-unit>\n"
+        "<trans-unit id=\"2\"><source>Press <ph>{0}</ph> to go</source></trans-unit>\n"
+        "<trans-unit id=\"3\"><source>Use <ph x=\"B1\" id=\"7\">&lt;b&gt;</ph>bold</source></trans-unit>\n"
+        "<trans-unit id=\"4\" translate=\"no\"><source>Varnel Pro</source><target>Varnel Pro</target></trans-unit>\n"
+        "</body></file></xliff>\n";
+    ASSERT_TRUE(testfiles::writeText(copy, bytes));
+    openFromCommandLine(copy);
+    DocumentView& view = *form->documentView();
+    DocumentGrid& grid = *view.grid;
+    ASSERT_EQ(form->document()->rowCount(), 4);
+
+    // Each placeholder is a run of its own with its text and room on the row.
+    const struct {
+        int32_t row;
+        int32_t side;
+        std::vector<std::wstring> boxes;
+    } expected[] = {
+        {0, 0, {L"1"}}, {0, 1, {L"1"}}, {1, 0, {L"{0}"}}, {2, 0, {L"B1"}},
+    };
+    for (const auto& e : expected) {
+        SCOPED_TRACE(testing::Message() << "row " << e.row << " side " << e.side);
+        Segment segment;
+        e.side == 0 ? form->document()->getSource(e.row, segment) : form->document()->getTarget(e.row, segment);
+        const RowLayout* layout = grid.sideLayout(e.row, e.side);
+        ASSERT_NE(layout, nullptr);
+        ASSERT_EQ(layout->runs.size(), segment.size());
+        std::vector<std::wstring> boxes;
+        for (size_t i = 0; i < segment.size(); ++i) {
+            if (segment[i].kind != SegmentElementKind::Placeholder)
+                continue;
+            boxes.push_back(runText(segment, i));
+            EXPECT_GT(layout->runs[i].rect.width(), 0);
+        }
+        EXPECT_EQ(boxes, e.boxes);
+    }
+
+    for (int i = 0; i < 3; ++i)
+        pressKey(VK_DOWN);
+    ASSERT_EQ(grid.selectedRow(), 3);
+    EXPECT_TRUE(form->document()->isRowLocked(3));
+    EXPECT_NE(view.note->text().find(Localization::instance().getString(L"DocumentRowLocked")), std::wstring::npos);
+    typeText(L"x");
+    pressKey(VK_RETURN);
+    EXPECT_FALSE(form->document()->isTargetEdited(3));
+    EXPECT_EQ(plainTarget(*form->document(), 3), L"Varnel Pro");
+    EXPECT_FALSE(view.hasUnsavedEdits());
+    ASSERT_TRUE(documenttest::screenshot(form->hwnd, L"viewer_document_placeholders_locked.png"));
 }
 
 } // namespace

@@ -75,7 +75,7 @@ struct ReadingCase {
 
 const ReadingCase kReadingCases[] = {
     {"xliff", L"doc.xlf", kXliff, L"de-DE",
-     {{L"Hello world", L"Hallo Welt", 0, L"<target state=\"translated\">Hallo Welt</target>"},
+     {{L"Hello world", L"Hallo Welt", kRowTargetDoneState, L"<target state=\"translated\">Hallo Welt</target>"},
       {L"Open file now", L"\u00D6ffne Datei", 0, L"<target>\u00D6ffne <g id=\"1\">Datei</g></target>"},
       {L"Press  here", L"", 0, nullptr},
       {L"Empty", L"", 0, L"<target state=\"new\"/>"},

@@ -25,7 +25,8 @@ TEST(PathKindTest, APathsKindIsItsExtensionInAnyLetterCase) {
         {L"text", L"C:\\tm\\notes.txt", PathKind::Unsupported, false},
         {L"extension of a longer name", L"C:\\tm\\archive.tmx.gz", PathKind::Unsupported, false},
         {L"the kind in a folder's name", L"C:\\a.xlf\\notes", PathKind::Unsupported, false},
-        {L"a long XLIFF extension", L"C:\\docs\\manual.xliff", PathKind::Unsupported, false},
+        {L"XLIFF's long extension", L"C:\\docs\\manual.Xliff", PathKind::XliffDocument, true},
+        {L"the long extension of a longer name", L"C:\\docs\\manual.xliff.bak", PathKind::Unsupported, false},
         {L"a quote", L"\"", PathKind::Unsupported, false},
         {L"empty", L"", PathKind::Unsupported, false},
     };
@@ -34,23 +35,29 @@ TEST(PathKindTest, APathsKindIsItsExtensionInAnyLetterCase) {
         EXPECT_EQ(pathKindOf(c.path), c.kind);
         EXPECT_EQ(isDocumentKind(pathKindOf(c.path)), c.document);
     }
+    // The open dialog offers what the table opens.
+    EXPECT_EQ(dialogPatternOf(PathKind::XliffDocument), L"*.xlf;*.xliff;*.sdlxliff");
+    EXPECT_EQ(dialogPatternOf(PathKind::TtxDocument), L"*.ttx");
 }
 
 // The factory opens documents only, each by the rules of its kind.
 TEST(PathKindTest, TheFactoryOpensDocumentsByTheirKind) {
     testfiles::TempDir dir(L"kinds");
     const std::wstring xliff = dir.file(L"doc.XLF");
+    const std::wstring longXliff = dir.file(L"doc.xliff");
     const std::wstring ttx = dir.file(L"doc.ttx");
-    ASSERT_TRUE(testfiles::writeText(
-        xliff, "<xliff version=\"1.2\"><file target-language=\"fr\"><body>"
-               "<trans-unit id=\"1\"><source>Hello</source><target>Salut</target></trans-unit></body></file></xliff>"));
+    for (const std::wstring& path : {xliff, longXliff}) {
+        ASSERT_TRUE(testfiles::writeText(
+            path, "<xliff version=\"1.2\"><file target-language=\"fr\"><body>"
+                  "<trans-unit id=\"1\"><source>Hello</source><target>Salut</target></trans-unit></body></file></xliff>"));
+    }
     ASSERT_TRUE(testfiles::writeText(
         ttx, "<TRADOStag><FrontMatter><UserSettings SourceLanguage=\"EN-US\" TargetLanguage=\"FR-FR\"/></FrontMatter>"
              "<Body><Raw><Tu><Tuv Lang=\"EN-US\">Hello</Tuv><Tuv Lang=\"FR-FR\">Salut</Tuv></Tu></Raw></Body></TRADOStag>"));
     const struct {
         std::wstring path;
         const wchar_t* language;
-    } documents[] = {{xliff, L"fr"}, {ttx, L"FR-FR"}};
+    } documents[] = {{xliff, L"fr"}, {longXliff, L"fr"}, {ttx, L"FR-FR"}};
     for (const auto& d : documents) {
         SCOPED_TRACE(::testing::PrintToString(d.path));
         const auto document = openTranslatableDocument(d.path);
