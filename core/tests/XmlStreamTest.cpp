@@ -1,5 +1,7 @@
 #include "core/tests/XmlTestSupport.h"
 
+#include "core/util/Utf8.h"
+#include "core/xml/Utf8Sequence.h"
 #include "core/xml/XmlEncodingDetector.h"
 #include "core/xml/XmlFileStream.h"
 #include "core/xml/XmlMemoryStream.h"
@@ -498,4 +500,89 @@ TEST(XmlStreamTest, Utf16UnitSplitAcrossBlocks) {
     EXPECT_EQ(units.size(), static_cast<size_t>(XmlMemoryStream::kBlockSize / 2 + 1));
     EXPECT_EQ(positions.back(), XmlMemoryStream::kBlockSize + 2);
     EXPECT_EQ(units[XmlMemoryStream::kBlockSize / 2 - 1], L'a' + (XmlMemoryStream::kBlockSize / 2) % 26);
+}
+
+namespace {
+
+// The rule as the decoder states it, one sequence at a time: what utf8Prefix must agree with.
+size_t referenceUtf8Prefix(const uint8_t* bytes, size_t length, bool& damaged) {
+    damaged = false;
+    size_t at = 0;
+    while (at < length) {
+        if (bytes[at] < 0x80) {
+            ++at;
+            continue;
+        }
+        const ptrdiff_t need = utf8sequence::length(bytes[at]);
+        uint32_t codePoint = 0;
+        if (need == 0) {
+            damaged = true;
+            break;
+        }
+        if (length - at < static_cast<size_t>(need)) {
+            break;
+        }
+        if (!utf8sequence::isWellFormed(bytes + at, need, codePoint)) {
+            damaged = true;
+            break;
+        }
+        at += static_cast<size_t>(need);
+    }
+    return at;
+}
+
+void expectSamePrefix(const std::string& bytes, const std::string& label) {
+    const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    bool damaged = false;
+    bool referenceDamaged = false;
+    const size_t got = XmlEncodingDetector::utf8Prefix(data, bytes.size(), damaged);
+    EXPECT_EQ(got, referenceUtf8Prefix(data, bytes.size(), referenceDamaged)) << label;
+    EXPECT_EQ(damaged, referenceDamaged) << label;
+}
+
+} // namespace
+
+// The detection's check of whole files takes shortcuts over ASCII and the common sequences; on
+// every sequence form and on the real memories and documents it finds what the sequence rule
+// finds, also where a damaged byte or the end of the data cuts into them.
+TEST(XmlStreamTest, Utf8CheckAgreesWithTheSequenceRule) {
+    const char* const forms[] = {
+        "\xC1\xBF", "\xC2\x80", "\xC2\x7F", "\xDF\xBF", "\xE0\x9F\xBF", "\xE0\xA0\x80", "\xE0\xA0\x7F",
+        "\xED\xA0\x80", "\xED\xBF\xBF", "\xEF\xBF\xBF", "\xEF\x80", "\xF0\x8F\xBF\xBF", "\xF0\x90\x80\x80",
+        "\xF4\x8F\xBF\xBF", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\x80", "\xBF", "\xFF",
+    };
+    for (const char* form : forms) {
+        for (const std::string& around : {std::string(), std::string("abc"), std::string(13, 'x')}) {
+            const std::string bytes = around + form + around;
+            for (size_t cut = 0; cut <= bytes.size(); ++cut)
+                expectSamePrefix(bytes.substr(0, cut), "form " + testing::PrintToString(bytes.substr(0, cut)));
+        }
+    }
+
+    const std::wstring corpus = testfiles::corpusPath(L"");
+    if (!testfiles::exists(corpus)) {
+        std::printf("SKIPPED the real files: no ../shared/corpus\n");
+        return;
+    }
+    for (const wchar_t* name : {L"fr-small.tmx", L"fr-small-utf16le.tmx", L"multi-b.tmx", L"pairs-b.tmx",
+                                L"xliff/grep-en-ja.xlf", L"xliff/diffutils-en-ru-partial.xlf"}) {
+        std::string bytes = testfiles::readText(corpus + name);
+        const std::string label = toUtf8(name);
+        ASSERT_FALSE(bytes.empty()) << label;
+        expectSamePrefix(bytes, label);
+        // Cut and damaged at a few places: inside the first and last sequences and in between.
+        const size_t first = bytes.find_first_of(std::string("\x80\xC3\xD0\xE3\xE6", 5));
+        const size_t last = bytes.find_last_of(std::string("\x80\xC3\xD0\xE3\xE6", 5));
+        for (const size_t at : {first, first + 1, bytes.size() / 2, last, last + 1}) {
+            if (at >= bytes.size())
+                continue;
+            expectSamePrefix(bytes.substr(0, at), label + " cut at " + std::to_string(at));
+            for (const char bad : {'\xC0', '\x80', '\xE0', '\xF8'}) {
+                const char kept = bytes[at];
+                bytes[at] = bad;
+                expectSamePrefix(bytes, label + " damaged at " + std::to_string(at));
+                bytes[at] = kept;
+            }
+        }
+    }
 }

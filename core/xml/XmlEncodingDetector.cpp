@@ -141,11 +141,31 @@ size_t XmlEncodingDetector::utf8Prefix(const uint8_t* bytes, size_t length, bool
         if (p == end) {
             break;
         }
-        if (*p < 0x80) {
+        const uint8_t lead = *p;
+        if (lead < 0x80) {
             ++p;
             continue;
         }
-        const ptrdiff_t need = utf8sequence::length(*p);
+        // Two- and three-byte sequences, most of a memory's other text, checked in place: a
+        // lead of C2 or more is no overlong form, nor is E0 before A0 or more.
+        if (lead >= 0xC2 && lead < 0xE0 && end - p >= 2) {
+            if (!utf8sequence::isContinuation(p[1])) {
+                damaged = true;
+                break;
+            }
+            p += 2;
+            continue;
+        }
+        if (lead >= 0xE0 && lead < 0xF0 && end - p >= 3) {
+            if (!utf8sequence::isContinuation(p[1]) || !utf8sequence::isContinuation(p[2]) ||
+                (lead == 0xE0 && p[1] < 0xA0)) {
+                damaged = true;
+                break;
+            }
+            p += 3;
+            continue;
+        }
+        const ptrdiff_t need = utf8sequence::length(lead);
         if (need == 0) {
             damaged = true;
             break;
