@@ -7,7 +7,7 @@
 #include <string>
 
 // Reads an XML file block by block with its encoding detected (byte-order mark, declaration,
-// byte statistics). Positions are offsets in the file.
+// its bytes). Positions are offsets in the file.
 class XmlFileStream : public XmlStream {
 public:
     // Delivers the bytes of one file, from a start offset on. Owns the open file.
