@@ -1,5 +1,7 @@
 #include "tmx_engine/Index.h"
 
+#include "core/util/Crc32c.h"
+
 #include <algorithm>
 #include <new>
 #include <vector>
@@ -37,6 +39,15 @@ bool Index::open(const std::wstring& path, bool headerOnly) {
         lastError_ = IndexCannotOpen;
         return false;
     }
+    // The checksum at the end belongs to no field: the header and the trie end before it.
+    if (file_.size() < IndexFormat::kChecksumSize) {
+        lastError_ = IndexHeaderRejected;
+        file_.close();
+        return false;
+    }
+    const uint8_t* const fileStart = file_.start();
+    const size_t fileSize = file_.size();
+    file_.hideTail(IndexFormat::kChecksumSize);
     file_.seek(0);
     const bool headerAccepted = validateHeader(file_);
     if (!headerAccepted || damaged_) {
@@ -47,6 +58,11 @@ bool Index::open(const std::wstring& path, bool headerOnly) {
     if (headerOnly) {
         file_.close();
         return true;
+    }
+    if (!checksumMatches(fileStart, fileSize)) {
+        lastError_ = IndexDamaged;
+        file_.close();
+        return false;
     }
     const uint64_t table = (static_cast<uint64_t>(file_.cursor()) + 7) & ~uint64_t(7);
     const uint64_t tableEnd = table + 4ull * IndexFormat::kBucketCount;
@@ -74,6 +90,15 @@ bool Index::open(const std::wstring& path, bool headerOnly) {
         return false;
     }
     return true;
+}
+
+bool Index::checksumMatches(const uint8_t* start, size_t size) {
+    if (size < IndexFormat::kChecksumSize)
+        return false;
+    const size_t covered = size - IndexFormat::kChecksumSize;
+    uint32_t stored;
+    std::memcpy(&stored, start + covered, 4);
+    return crc32c::compute(start, covered) == stored;
 }
 
 bool Index::readNode(uint32_t offset, Node& node) const {

@@ -12,7 +12,13 @@
 // Byte layout shared by the index writer and reader.
 namespace IndexFormat {
 constexpr uint8_t kMagic[10] = {0x8B, 'T', 'M', 'X', 'I', 'N', 'D', 'E', 'X', 0x9B};
-constexpr uint32_t kVersion = 0x00010001;
+// Any change of what an index holds - the word rules, the unit rules, the term options - changes
+// this word, even where the layout stays: an index of another version is rebuilt on open, so no
+// index built by older rules keeps being taken as current. 0x00010002 added the checksum.
+constexpr uint32_t kVersion = 0x00010002;
+// The file ends with the CRC-32C of every byte before it (the trailing zeros included),
+// little-endian; nothing of an index is used before it matched.
+constexpr uint32_t kChecksumSize = 4;
 constexpr uint32_t kBucketCount = 1024;
 constexpr uint16_t kAliasCount = 0xFFFF;
 
@@ -59,20 +65,24 @@ enum IndexError : int {
     IndexCannotOpen = 1,     // missing file, 4 GiB or more, mapping failed
     IndexHeaderRejected = 2, // magic or version: a file of another format
     IndexAlreadyOpen = 3,
-    IndexDamaged = 4,        // the table or anything after magic and version does not hold up
+    IndexDamaged = 4,        // the checksum, the table or anything after magic and version does not hold up
 };
 
 // A word trie over a read-only mapping. Lookups walk the mapped bytes; nothing is loaded into
-// objects. open() checks the header, the entry and bucket tables and every bucket root against
-// the view, and, for an index up to fullCheckLimit() bytes, every node too: read in the order
-// the writer lays them out, they must tile the file with each node reached by exactly one
-// reference, so that a damaged file is refused at once (error 4) and can be rebuilt. A larger
-// index is not read through at open, which would cost more than opening it is allowed to (some
-// 3 ms a megabyte): its nodes are checked as lookups reach them. Either way no read leaves the
-// view: a node whose offset lies outside it or not beyond the node that names it, whose postings
-// run past the end, do not ascend or name an entry at or above the posting limit, or an alias
-// that names no plain node, ends the lookup there as absent and marks the index damaged(); and a
-// walk over the nodes below a term reads no more words than the file holds.
+// objects. A full open() reads the header, then checks the checksum the file ends with: any
+// change of the bytes written is found there, whatever the file's size, before an entry, a
+// language or a node serves a lookup. The structural checks follow as a second line (they also
+// catch what a faulty writer could put in a file with a matching checksum): the entry and bucket
+// tables and every bucket root against the view, and, for an index up to fullCheckLimit() bytes,
+// every node too: read in the order the writer lays them out, they must tile the file with each
+// node reached by exactly one reference, so that a damaged file is refused at once (error 4) and
+// can be rebuilt. A larger index is not read through at open, which would cost more than opening
+// it is allowed to (some 3 ms a megabyte): its nodes are checked as lookups reach them. Either
+// way no read leaves the view: a node whose offset lies outside it or not beyond the node that
+// names it, whose postings run past the end, do not ascend or name an entry at or above the
+// posting limit, or an alias that names no plain node, ends the lookup there as absent and marks
+// the index damaged(); and a walk over the nodes below a term reads no more words than the file
+// holds.
 class Index {
 public:
     struct Postings {
@@ -92,8 +102,11 @@ public:
 
     static constexpr uint64_t kDefaultFullCheckLimit = 32u << 20;
 
-    // True on success; lastError() tells why not. headerOnly reads the header and closes again.
+    // True on success; lastError() tells why not. headerOnly reads the header and closes again
+    // (the checksum is not read then: nothing of the file serves a lookup).
     bool open(const std::wstring& path, bool headerOnly);
+    // Whether the file's last four bytes are the checksum of all before them (open() asks it).
+    static bool checksumMatches(const uint8_t* start, size_t size);
     int lastError() const { return lastError_; }
     bool isOpen() const { return file_.isOpen(); }
     // Whether a lookup met damage that open() did not check for.

@@ -34,7 +34,7 @@ void IndexBuilder::childrenInOrder(uint32_t children, std::vector<uint32_t>& out
 
 uint64_t IndexBuilder::fileSize() const {
     return headerSize() + 4 * wordCount() + 4ull * IndexFormat::kBucketCount + IndexFormat::kAlignmentReserve +
-           4ull * aliasCount_;
+           4ull * aliasCount_ + IndexFormat::kChecksumSize;
 }
 
 // The bytes of a bucket's nodes, walked in any order.
@@ -271,7 +271,7 @@ bool IndexBuilder::write(const std::wstring& path) {
     bool ok = false;
     {
         IndexFileWriter out;
-        if (out.open(file.handle(), size)) {
+        if (out.open(file.handle(), size - IndexFormat::kChecksumSize)) {
             try {
                 writeHeader(out);
                 out.writeZeros(static_cast<size_t>((8 - out.offset() % 8) % 8));
@@ -279,8 +279,9 @@ bool IndexBuilder::write(const std::wstring& path) {
             } catch (const std::bad_alloc&) {
                 ok = false;
             }
-            // After a failure or a stop nothing more is written (finish pads with zeros).
-            ok = ok && out.finish();
+            // After a failure or a stop nothing more is written (finish pads with zeros, then
+            // the checksum of it all goes last, once every writer of a range is done).
+            ok = ok && !stopRequested() && out.finishWithChecksum();
         }
     }
     // Not committed, the temporary file goes with the ReplacementFile.

@@ -1,5 +1,7 @@
 #include "tmx_engine/IndexFileWriter.h"
 
+#include "core/util/Crc32c.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -19,6 +21,9 @@ bool IndexFileWriter::open(HANDLE file, uint64_t plannedSize) {
     filled_ = 0;
     planned_ = plannedSize;
     latePatches_.clear();
+    checksumEnd_ = plannedSize;
+    checksumParts_.store(0);
+    checksum_ = &checksumParts_;
     failed_ = false;
     return true;
 }
@@ -38,6 +43,8 @@ bool IndexFileWriter::openRange(const IndexFileWriter& file, uint64_t start, uin
     filled_ = 0;
     planned_ = end;
     latePatches_.clear();
+    checksumEnd_ = file.checksumEnd_;
+    checksum_ = file.checksum_;
     failed_ = false;
     return true;
 }
@@ -74,6 +81,8 @@ bool IndexFileWriter::flush() {
         failed_ = true;
         return false;
     }
+    if (filled_)
+        addToChecksum(windowStart_, crc32c::update(0, window_.data(), filled_), filled_);
     windowStart_ += filled_;
     filled_ = 0;
     return true;
@@ -144,6 +153,7 @@ bool IndexFileWriter::finishRange() {
             failed_ = true;
             break;
         }
+        addToChecksum(patch.first, crc32c::update(0, &patch.second, 4), 4);
     }
     return !failed_;
 }
@@ -153,5 +163,22 @@ bool IndexFileWriter::finish() {
         writeZeros(static_cast<size_t>(planned_ - offset()));
     const bool written = finishRange();
     target_ = nullptr;
+    return written;
+}
+
+void IndexFileWriter::addToChecksum(uint64_t at, uint32_t state, uint64_t count) {
+    checksum_->fetch_xor(crc32c::shift(state, checksumEnd_ - at - count), std::memory_order_relaxed);
+}
+
+bool IndexFileWriter::finishWithChecksum() {
+    const HANDLE target = target_;
+    if (!finish())
+        return false;
+    const uint32_t checksum =
+        crc32c::finish(crc32c::shift(crc32c::kStart, checksumEnd_) ^ checksum_->load(std::memory_order_relaxed));
+    target_ = target;
+    const bool written = writeAt(planned_, &checksum, sizeof checksum);
+    target_ = nullptr;
+    failed_ = !written;
     return written;
 }

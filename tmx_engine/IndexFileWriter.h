@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -15,6 +16,12 @@
 //
 // Several writers may fill disjoint ranges of one file at once: every write names its position,
 // so they share the file handle without sharing a file pointer.
+//
+// The file's checksum is gathered as it is written, nothing read back: each window's checksum is
+// taken as it goes out (while its bytes are still in the cache), moved past the rest of the file
+// and added to the owner's sum, whichever writer wrote it. A patch that falls behind the window
+// adds its value's share the same way, which holds because such a patch goes over zeros (the trie
+// writer leaves every offset it patches later zero).
 class IndexFileWriter {
 public:
     IndexFileWriter() = default;
@@ -46,6 +53,9 @@ public:
     // Fills up to the planned size with zeros and applies the remaining patches. The caller
     // flushes, closes and commits the file.
     bool finish();
+    // finish(), then the CRC-32C of the planned bytes after them (the file grows by four bytes).
+    // Call it once the writers of ranges have finished.
+    bool finishWithChecksum();
     // For a range: applies the remaining patches; false unless the range was filled exactly.
     bool finishRange();
 
@@ -57,7 +67,14 @@ private:
     bool flush();
     bool writeAt(uint64_t at, const void* data, size_t count);
 
+    // Adds the share of count bytes at an offset, whose checksum from 0 is state, to the sum.
+    void addToChecksum(uint64_t at, uint32_t state, uint64_t count);
+
     HANDLE target_ = nullptr; // the caller's file, or the file of the writer that owns it
+    // The owner's: the planned size and the sum of the shares of every writer's bytes.
+    uint64_t checksumEnd_ = 0;
+    std::atomic<uint32_t> checksumParts_{0};
+    std::atomic<uint32_t>* checksum_ = &checksumParts_;
     std::vector<uint8_t> window_;
     size_t windowSize_ = kWindow;
     uint64_t windowStart_ = 0;

@@ -38,6 +38,13 @@ public:
     size_t writeZeros(size_t count);
     // Moves past count bytes without reading them; short when they run past the end.
     size_t skip(size_t count);
+    // Ends the view bytes earlier for every read and size() after it (a trailer that only its
+    // owner reads); the whole mapping is still released on close.
+    void hideTail(size_t bytes) {
+        end_ -= bytes < size() ? bytes : size();
+        if (cursor_ > size())
+            cursor_ = size();
+    }
 
     // Unmaps the view (writing it back) and closes both handles; false when either step failed.
     bool close();

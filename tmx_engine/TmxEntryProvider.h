@@ -17,7 +17,7 @@ enum LoadCode : int32_t {
     kLoadNotEnded = 0,            // only the loader thread's answer while its load still runs
     kLoaded = 1,
     kAlreadyLoaded = 2,
-    kLoadIndexOfOtherFormat = 3,  // an index of another format (perhaps a newer program's) is neither used nor replaced
+    kLoadIndexOfOtherFormat = 3,  // no longer returned: an index of another format is rebuilt like a stale one
     kLoadIndexFailed = 4,         // the index cannot be read or built: also a stop, no memory, no TMX document
     kLoadCannotMap = 5,           // the TMX file cannot be mapped (or is too large to be)
     kLoadGroupUnreadable = 6,

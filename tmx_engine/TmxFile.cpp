@@ -102,13 +102,13 @@ LoadCode TmxFile::load(const std::wstring& path) {
         bool current = false;
         if (isPlainFile(indexPath)) {
             TmxIndex probe;
-            if (probe.open(indexPath, true)) {
+            if (probe.open(indexPath, true))
                 current = probe.storedDate().equals(tmxDate) && sameEncodingAsFile(path, probe.encoding());
-            } else if (probe.lastError() == IndexHeaderRejected) {
-                // Another format (perhaps a newer program's): neither used nor replaced.
-                return kLoadIndexOfOtherFormat;
-            }
-            // Anything else (empty, unmappable, damaged) is rebuilt below like a stale index.
+            // Anything else is rebuilt below like a stale index: an index of another version (an
+            // older or a newer program's, built by other rules), a file that is no index at all
+            // (the name beside the memory is this program's), an empty, unmappable or damaged one.
+            // The memory is refused only when its own bytes cannot be read or no index can be
+            // written.
         }
         if (!current) {
             if (!buildIndex(path, indexPath, tmxDate, static_cast<uint32_t>(size)))
@@ -126,9 +126,8 @@ LoadCode TmxFile::load(const std::wstring& path) {
         if (!index->isOpen()) {
             if (rebuilt)
                 return kLoadIndexFailed;
-            if (index->lastError() == IndexHeaderRejected)
-                return kLoadIndexOfOtherFormat;
-            // A current date over a damaged body: rebuild once, then give up.
+            // A current date over a damaged body (a checksum that does not match, a table that
+            // does not hold up): rebuild once, then give up.
             index.reset();
             if (!buildIndex(path, indexPath, tmxDate, static_cast<uint32_t>(size)))
                 return kLoadIndexFailed;

@@ -64,6 +64,7 @@ LoadCode TmxFileGroup::loadMembers(const std::vector<std::wstring>& paths, const
                 members_.pop_back();
                 if (code != kLoaded) {
                     result = code;
+                    failedMember_ = paths[i];
                     break;
                 }
                 // A member without entries gives its number, name and colour to the next one.

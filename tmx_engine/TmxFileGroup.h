@@ -35,6 +35,9 @@ public:
     void setStopFlag(const std::atomic<bool>* flag) override { stopFlag_ = flag; }
     // 0 when no load runs; else over all members, from another thread.
     int loadProgress() override;
+    // After a load that ended with a member's own failure code: that member's full path, for
+    // the message that names it; empty otherwise.
+    const std::wstring& failedMember() const { return failedMember_; }
 
     const TmxHeader& sourceLanguage() const override { return header_; }
     const LanguageMap& languages() const override { return languages_; }
@@ -77,4 +80,5 @@ private:
     std::vector<uint32_t> colors_;
     TmxHeader header_;
     LanguageMap languages_;
+    std::wstring failedMember_;
 };

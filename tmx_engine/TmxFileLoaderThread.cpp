@@ -25,10 +25,14 @@ void TmxFileLoaderThread::run() {
         // Windows file names ignore letter case: X.TMX is a TMX file too.
         const std::wstring lower = toLowerCase(path_);
         std::unique_ptr<TmxEntryProvider> provider;
-        if (endsWith(L".plexa", lower))
-            provider = std::make_unique<TmxFileGroup>();
-        else if (endsWith(L".tmx", lower))
+        TmxFileGroup* group = nullptr;
+        if (endsWith(L".plexa", lower)) {
+            auto fresh = std::make_unique<TmxFileGroup>();
+            group = fresh.get();
+            provider = std::move(fresh);
+        } else if (endsWith(L".tmx", lower)) {
             provider = std::make_unique<TmxFile>();
+        }
         if (provider) {
             TmxEntryProvider* loading = provider.get();
             // How a stop reaches the work: the thread's own stop flag, set by stopAndJoin (the
@@ -43,6 +47,8 @@ void TmxFileLoaderThread::run() {
             result = loading->load(path_);
             ScopedLock guard(*this);
             running_ = false;
+            if (group)
+                failedMember_ = group->failedMember();
             if (result != kLoaded)
                 provider_.reset();
         }
@@ -53,6 +59,11 @@ void TmxFileLoaderThread::run() {
         result = kLoadIndexFailed;
     }
     result_.store(result, std::memory_order_release);
+}
+
+std::wstring TmxFileLoaderThread::failedMember() const {
+    ScopedLock guard(*this);
+    return failedMember_;
 }
 
 int TmxFileLoaderThread::loadProgress() const {

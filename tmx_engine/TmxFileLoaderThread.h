@@ -30,6 +30,9 @@ public:
     // neither extension, or the provider's failure code.
     LoadCode resultCode() const { return result_.load(std::memory_order_acquire); }
 
+    // After a group's load failed on one of its members: that member's path; empty otherwise.
+    std::wstring failedMember() const;
+
     // The provider's progress 0 to 100 while the load runs; 0 before and after.
     int loadProgress() const;
 
@@ -47,4 +50,5 @@ private:
     // provider is deleted under it.
     std::unique_ptr<TmxEntryProvider> provider_;
     bool running_ = false;
+    std::wstring failedMember_;
 };

@@ -17,6 +17,7 @@ public:
     bool hasEnded() override { return thread_.hasEnded(); }
     LoadCode resultCode() override { return thread_.resultCode(); }
     std::unique_ptr<TmxEntryProvider> takeProvider() override { return thread_.takeProvider(); }
+    std::wstring failedMember() override { return thread_.failedMember(); }
 
 private:
     TmxFileLoaderThread thread_;

@@ -21,6 +21,8 @@ public:
     virtual LoadCode resultCode() = 0;
     // After a successful end: the opened file or group; null on later calls.
     virtual std::unique_ptr<TmxEntryProvider> takeProvider() = 0;
+    // After a group failed on one of its members: that member's path; empty otherwise.
+    virtual std::wstring failedMember() { return std::wstring(); }
 };
 
 // The loader thread of the TMX engine. Deleting it while the load runs asks the load to stop

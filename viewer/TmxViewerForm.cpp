@@ -4,7 +4,6 @@
 #include "core/app/GlobalConstants.h"
 #include "core/l10n/Localization.h"
 #include "core/settings/Settings.h"
-#include "core/threads/JobThreadPool.h"
 #include "core/util/StringUtils.h"
 #include "tmx_engine/Segment.h"
 #include "tmx_engine/SegmentClipboard.h"
@@ -87,6 +86,32 @@ TmxViewerForm::TmxViewerForm()
           [this] { documentView_->setDocument(nullptr); },
           [this] { documentView_->documentReloaded(); },
           [this](const wchar_t* key, UINT type) { return message(key, type); },
+      }),
+      memory_(MemorySession::WindowSteps{
+          // The results read the memory: they go before it.
+          [this] {
+              searchField_->setText(L"");
+              resultsBox_->clear();
+          },
+          [this](bool lowerPriority) { beginTask(lowerPriority); },
+          [this] { endTask(); },
+          [this](bool on) {
+              if (on)
+                  SetTimer(hwnd, kLoadPollTimer, kViewerTimerIntervalMs, nullptr);
+              else
+                  KillTimer(hwnd, kLoadPollTimer);
+          },
+          [this](const PollStep& step) { showProgress(step); },
+          [this] { onLoadEnded(); },
+          [this](const TmxSearchJob& job) { showResults(job); },
+          [this](bool found) { onSearchEnded(found); },
+          [this] { onExportBegun(); },
+          [this](int percent) { onExportProgress(percent); },
+          [this] { closeIfPending(); },
+          [this](const wchar_t* key, const std::wstring& detail, UINT type) {
+              return prompts_->showMessage(*this, detail.empty() ? localized(key) : localized(key) + L"\n" + detail,
+                                           kViewerCaption, type);
+          },
       }) {
     trackSetting(L"font");
     trackSetting(L"UIStyle");
@@ -137,19 +162,11 @@ TmxViewerForm::~TmxViewerForm() {
         documentView_->setDocument(nullptr);
     KillTimer(hwnd, kLoadPollTimer);
     KillTimer(hwnd, kExportPopupTimer);
-    // A job still running reads the provider: both stay until the process ends, so that no
-    // pool thread ever touches freed memory. The window's handlers are gone with it.
-    if (searchJob_ || exportJob_) {
-        searchJob_.release();
-        exportJob_.release();
-        provider_.release();
-    }
-    // The loader is asked to stop and waited for before the results box and the provider go.
-    loader_.reset();
     progressPopup_.reset();
+    // The results let go of the memory, which goes with the session (a loader asked to stop and
+    // waited for first; a memory a job still reads is kept to the end of the process).
     if (resultsBox_)
         resultsBox_->clear();
-    provider_.reset();
     contextMenu_.reset();
 }
 
@@ -280,7 +297,7 @@ void TmxViewerForm::onDeactivated() {
 }
 
 void TmxViewerForm::onClosing(bool& allow) {
-    if (searchJob_ || exportJob_) {
+    if (memory_.jobRunning()) {
         // The job reads the open file: the window closes once it has reported back.
         allow = false;
         closePending_ = true;
@@ -290,8 +307,8 @@ void TmxViewerForm::onClosing(bool& allow) {
         allow = false;
         return;
     }
-    if (loader_)
-        endLoad();
+    if (memory_.loader())
+        memory_.endLoad();
 }
 
 void TmxViewerForm::onClose() {
@@ -308,7 +325,7 @@ void TmxViewerForm::onTimer(UINT_PTR timerId) {
         pollLoader();
     } else if (timerId == kExportPopupTimer) {
         KillTimer(hwnd, kExportPopupTimer);
-        if (exportJob_ && progressPopup_)
+        if (memory_.exportJob() && progressPopup_)
             ShowWindow(progressPopup_->hwnd, SW_SHOWNORMAL);
     }
 }
@@ -429,7 +446,7 @@ void TmxViewerForm::fillLanguageCombo(const LanguageMap& languages, const std::w
 
 // The document's target language when the open memory holds it; else the list stays as it is.
 void TmxViewerForm::selectDocumentLanguage() {
-    const int32_t chosen = documentLanguageIndex(provider_->languages(), documents_.targetLanguage());
+    const int32_t chosen = documentLanguageIndex(memory_.memory()->languages(), documents_.targetLanguage());
     if (chosen < 0)
         return;
     unlinkHandler(languageChanged_, languageList_->selectionChanged);
@@ -506,7 +523,7 @@ void TmxViewerForm::openBilingualDocument(const std::wstring& path) {
         return;
     TranslatableContentProvider* document = documents_.document();
     // Before the view selects the first row, which looks that row up.
-    if (document && provider_)
+    if (document && memory_.memory())
         selectDocumentLanguage();
     documentView_->setDocument(document);
     showDocumentView(document != nullptr);
@@ -541,15 +558,14 @@ void TmxViewerForm::onSaveKey() {
 // its white space made single spaces, and every word of it is searched for. Nothing happens
 // without a memory.
 void TmxViewerForm::onDocumentRowChosen(int32_t row) {
-    if (!provider_ || busy() || !documents_.document())
+    if (!memory_.memory() || busy() || !documents_.document())
         return;
     DocumentLookup lookup = documents_.lookupOfRow(row, searchBudgetMaximum(readMaxSearchResults()));
     if (lookup.text.empty())
         return;
     searchField_->setText(lookup.text);
     refocusDocument_ = true;
-    if (!startSearch(std::make_unique<TmxSearchJob>(languageList_->selectedText(), provider_.get(), lookup.text,
-                                                    std::move(lookup.words))))
+    if (memory_.search(languageList_->selectedText(), std::move(lookup)) != MemorySession::SearchStart::Started)
         refocusDocument_ = false;
 }
 
@@ -582,52 +598,24 @@ void TmxViewerForm::open(const OpenRequest& request) {
             PostMessageW(hwnd, WM_CLOSE, 0, 0);
         return;
     }
-    if (!clearForLoad(request.path))
+    if (!memory_.letGoFor(request.path))
         return;
     if (request.filterIndex >= 1)
         settings().set<int>(kTmxOpenFilterIndexSetting.name, request.filterIndex);
     focusSearchField();
-    startLoading();
+    memory_.startLoad();
 }
 
 void TmxViewerForm::load(const std::wstring& path) {
-    if (clearForLoad(path))
-        startLoading();
-}
-
-// The memory before goes, with its results and query, before the loader opens the path.
-bool TmxViewerForm::clearForLoad(const std::wstring& path) {
-    if (busy())
-        return false;
-    searchField_->setText(L"");
-    resultsBox_->clear();
-    provider_.reset();
-    loadPath_ = path;
-    return true;
-}
-
-void TmxViewerForm::startLoading() {
-    if (busy())
-        return;
-    loader_ = makeLoader_(loadPath_);
-    if (!loader_) {
-        showError(L"ErrorOpeningFile");
-        return;
-    }
-    beginTask(true);
-    loader_->start();
-    pollTicks_ = 0;
-    SetTimer(hwnd, kLoadPollTimer, kViewerTimerIntervalMs, nullptr);
+    if (memory_.letGoFor(path))
+        memory_.startLoad();
 }
 
 void TmxViewerForm::pollLoader() {
-    KillTimer(hwnd, kLoadPollTimer);
-    ++pollTicks_;
-    if (!loader_)
-        return;
-    const int progress = loader_->loadProgress();
-    const bool barHidden = progressPopup_ && !isVisible(progressPopup_->bar);
-    const PollStep step = decidePollStep(progressPopup_ != nullptr, barHidden, progress, pollTicks_);
+    memory_.poll(progressPopup_ != nullptr, progressPopup_ && !isVisible(progressPopup_->bar));
+}
+
+void TmxViewerForm::showProgress(const PollStep& step) {
     if (step.createPopup) {
         progressPopup_ = std::make_unique<winui::ProgressPopup>(this);
         progressPopup_->bar->setRange(0);
@@ -645,40 +633,25 @@ void TmxViewerForm::pollLoader() {
         ShowWindow(progressPopup_->hwnd, SW_SHOWNORMAL);
         progressPopup_->bringToFront();
     }
-    if (loader_->hasEnded())
-        onLoadFinished();
-    else
-        SetTimer(hwnd, kLoadPollTimer, kViewerTimerIntervalMs, nullptr);
 }
 
-void TmxViewerForm::endLoad() {
-    KillTimer(hwnd, kLoadPollTimer);
-    endTask();
-    pollTicks_ = 0;
-    loader_.reset();
-}
-
-void TmxViewerForm::onLoadFinished() {
-    const LoadCode code = loader_->resultCode();
-    std::unique_ptr<TmxEntryProvider> opened = code == kLoaded ? loader_->takeProvider() : nullptr;
-    endLoad();
-    if (code == kLoaded && opened) {
-        provider_ = std::move(opened);
-        setText(captionForPath(loadPath_));
-        fillLanguageCombo(provider_->languages(), provider_->sourceLanguage().srcLang);
-        if (IsWindowVisible(hwnd))
-            focusSearchField();
+void TmxViewerForm::onLoadEnded() {
+    TmxEntryProvider* memory = memory_.memory();
+    if (!memory) {
+        // Nothing is open now: the previous file's languages go with it.
+        fillLanguageCombo(LanguageMap(), std::wstring());
         return;
     }
-    // Nothing is open now: the previous file's languages go with it.
-    fillLanguageCombo(LanguageMap(), std::wstring());
-    showError(code == kLoadIndexOfOtherFormat ? L"IncompatibleIndexFile" : L"ErrorOpeningFile");
+    setText(captionForPath(memory_.path()));
+    fillLanguageCombo(memory->languages(), memory->sourceLanguage().srcLang);
+    if (IsWindowVisible(hwnd))
+        focusSearchField();
 }
 
 // ---- search ----
 
 bool TmxViewerForm::busy() const {
-    return loader_ || searchJob_ || exportJob_;
+    return memory_.busy();
 }
 
 void TmxViewerForm::onSearchClicked() {
@@ -711,44 +684,29 @@ void TmxViewerForm::onSearchFieldFocused() {
 }
 
 void TmxViewerForm::search(const std::wstring& query) {
-    if (busy())
-        return;
-    if (!provider_) {
-        focusSearchField();
-        return;
-    }
-    const std::wstring trimmed = trim(query);
-    if (trimmed.empty()) {
+    switch (memory_.search(languageList_->selectedText(), query, searchBudgetMaximum(readMaxSearchResults()))) {
+    case MemorySession::SearchStart::Started:
+    case MemorySession::SearchStart::Busy:
+        break;
+    case MemorySession::SearchStart::NoWords:
         focusSearchField();
         MessageBeep(0);
-        return;
+        break;
+    case MemorySession::SearchStart::NoMemory:
+    case MemorySession::SearchStart::Refused:
+        focusSearchField();
+        break;
     }
-    if (!startSearch(std::make_unique<TmxSearchJob>(languageList_->selectedText(), provider_.get(), trimmed,
-                                                    searchBudgetMaximum(readMaxSearchResults()))))
-        focusSearchField();
 }
 
-// A job the pool refuses gives the window back at once.
-bool TmxViewerForm::startSearch(std::unique_ptr<TmxSearchJob> job) {
-    searchJob_ = std::move(job);
-    beginTask(false);
-    searchFinished_.connect(searchJob_->finished, this, &TmxViewerForm::onSearchFinished);
-    if (queueJob_(searchJob_.get()))
-        return true;
-    searchJob_.reset();
-    endTask();
-    return false;
+void TmxViewerForm::showResults(const TmxSearchJob& job) {
+    resultsBox_->fill(sourceLanguage_, job.targetLanguage(), job.provider(), job.results(), readMaxSearchResults(),
+                      job.query());
 }
 
-void TmxViewerForm::onSearchFinished() {
-    if (!searchJob_)
-        return;
-    resultsBox_->fill(sourceLanguage_, searchJob_->targetLanguage(), searchJob_->provider(),
-                     searchJob_->results(), readMaxSearchResults(), searchJob_->query());
-    endTask();
-    if (searchJob_->results().empty())
+void TmxViewerForm::onSearchEnded(bool found) {
+    if (!found)
         focusSearchField();
-    searchJob_.reset();
     if (refocusDocument_) {
         refocusDocument_ = false;
         documentView_->focusTarget();
@@ -863,13 +821,14 @@ void TmxViewerForm::onContextMenu(winui::Point) {
 }
 
 void TmxViewerForm::viewEntry() {
-    if (currentEntry_ < 0 || !provider_)
+    TmxEntryProvider* memory = memory_.memory();
+    if (currentEntry_ < 0 || !memory)
         return;
     const auto id = static_cast<uint32_t>(currentEntry_);
-    const TmxEntry* entry = provider_->readEntry(id);
+    const TmxEntry* entry = memory->readEntry(id);
     if (!entry)
         return;
-    detailsForm_->showEntry(*entry, provider_->entryOffset(id));
+    detailsForm_->showEntry(*entry, memory->entryOffset(id));
     ShowWindow(detailsForm_->hwnd, SW_SHOWNORMAL);
 }
 
@@ -886,7 +845,7 @@ void TmxViewerForm::onSettingsHidden() {
 // ---- export ----
 
 void TmxViewerForm::exportResults() {
-    if (busy() || !provider_)
+    if (!memory_.canExport())
         return;
     winui::FileDialog dialog(this);
     dialog.flags = OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT;
@@ -902,9 +861,10 @@ void TmxViewerForm::exportResults() {
     settings().set<std::wstring>(L"tmxExportResultsInitialDir", getDirectory(dialog.fileName));
     settings().set<int>(L"tmxExportResultsFilterIndex", dialog.filterIndex);
 
-    beginTask(true);
-    exportJob_ = std::make_unique<ExportResultsJob>(dialog.fileName, languageList_->selectedText(),
-                                                   resultsBox_->results(), provider_.get());
+    memory_.startExport(dialog.fileName, languageList_->selectedText(), resultsBox_->results());
+}
+
+void TmxViewerForm::onExportBegun() {
     if (progressPopup_)
         ShowWindow(progressPopup_->hwnd, SW_HIDE);
     else
@@ -913,30 +873,12 @@ void TmxViewerForm::exportResults() {
     progressPopup_->bar->setPosition(0);
     ShowWindow(progressPopup_->bar->hwnd, SW_SHOW);
     progressPopup_->label->setText(localized(L"Exporting"));
-    exportProgress_.connect(exportJob_->progress, this, &TmxViewerForm::onExportProgress);
-    exportFinished_.connect(exportJob_->finished, this, &TmxViewerForm::onExportFinished);
     SetTimer(hwnd, kExportPopupTimer, kViewerTimerIntervalMs, nullptr);
-    // An export that cannot start has failed as surely as one that could not write.
-    if (!queueJob_(exportJob_.get()))
-        finishExport(true);
 }
 
-void TmxViewerForm::onExportProgress() {
-    if (progressPopup_ && exportJob_ && exportJob_->percent() >= 0)
-        progressPopup_->bar->setPosition(exportJob_->percent());
-}
-
-void TmxViewerForm::onExportFinished() {
-    finishExport(exportJob_ && exportJob_->failed());
-}
-
-void TmxViewerForm::finishExport(bool failed) {
-    KillTimer(hwnd, kExportPopupTimer);
-    endTask();
-    exportJob_.reset();
-    if (failed)
-        showError(L"ErrorWritingFile");
-    closeIfPending();
+void TmxViewerForm::onExportProgress(int percent) {
+    if (progressPopup_)
+        progressPopup_->bar->setPosition(percent);
 }
 
 // ---- the life of a load, a search or an export ----
@@ -952,6 +894,8 @@ void TmxViewerForm::beginTask(bool lowerPriority) {
 // The task has reported back, or did not start. The window is enabled before the task's popup
 // goes, so that the activation returns to it.
 void TmxViewerForm::endTask() {
+    // An export's popup, shown late by its timer, is not shown after the export.
+    KillTimer(hwnd, kExportPopupTimer);
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
     enableWindow(true);
     progressPopup_.reset();
@@ -985,14 +929,6 @@ void TmxViewerForm::focusSearchField() {
 }
 
 // ---- seams ----
-
-void TmxViewerForm::setLoaderFactory(std::function<std::unique_ptr<FileLoader>(const std::wstring&)> makeLoader) {
-    makeLoader_ = std::move(makeLoader);
-}
-
-void TmxViewerForm::setJobQueue(std::function<bool(Job*)> queueJob) {
-    queueJob_ = std::move(queueJob);
-}
 
 void TmxViewerForm::setPrompts(std::unique_ptr<ViewerPrompts> prompts) {
     prompts_ = std::move(prompts);

@@ -3,11 +3,11 @@
 #include "core/events/HandlerHolder.h"
 #include "core/l10n/LocaleListener.h"
 #include "core/settings/SettingsConsumer.h"
-#include "core/threads/JobThreadPool.h"
 #include "tmx_engine/TmxEntryProvider.h"
 #include "ui_toolkit/Form.h"
 #include "viewer/DocumentSession.h"
 #include "viewer/LoadPoll.h"
+#include "viewer/MemorySession.h"
 #include "viewer/OpenRequest.h"
 #include "viewer/ViewerPrompts.h"
 
@@ -37,12 +37,10 @@ class TmxViewerSettingsForm;
 class UpdateChecker;
 
 // The main window of the viewer: a search field, the "Search" button, the target-language list
-// and the results box. It owns the open file or group and every background task: the loader
-// (polled by timer 100), the search job and the export job. While one of them runs the window
-// is disabled, and each start is also guarded by state, since a message box re-enables its
-// owner when it closes: a load, search or export asked for while one runs is dropped. A
-// translator's document open beside the memory is its DocumentSession's: the window shows it and
-// hands the session what the user asks of it.
+// and the results box. The open memory and its tasks (the load, polled by timer 100, the search
+// and the export) are its MemorySession's; a translator's document open beside the memory is its
+// DocumentSession's. The window shows what the two hold and hands them what the user asks of
+// them; while a task runs it is disabled.
 class TmxViewerForm : public winui::Form, public SettingsConsumer, public LocaleListener {
 public:
     // The six items of the results' context menu, in menu order.
@@ -96,8 +94,10 @@ public:
 
     // Seams: the loader for a path, the job pool that runs a search or an export, the modal
     // questions and the update check; tests replace them.
-    void setLoaderFactory(std::function<std::unique_ptr<FileLoader>(const std::wstring&)> makeLoader);
-    void setJobQueue(std::function<bool(Job*)> queueJob);
+    void setLoaderFactory(std::function<std::unique_ptr<FileLoader>(const std::wstring&)> makeLoader) {
+        memory_.setLoaderFactory(std::move(makeLoader));
+    }
+    void setJobQueue(std::function<bool(Job*)> queueJob) { memory_.setJobQueue(std::move(queueJob)); }
     void setPrompts(std::unique_ptr<ViewerPrompts> prompts);
     void setUpdateChecker(std::unique_ptr<UpdateChecker> checker);
     UpdateChecker& updateChecker() const { return *updateChecker_; }
@@ -114,13 +114,13 @@ public:
     const winui::Menu* contextMenu() const { return contextMenu_.get(); }
     winui::MenuItem* menuItem(MenuItemIndex item) const { return menuItems_[item]; }
     // The open memory and its source language; null and empty while none is open.
-    TmxEntryProvider* provider() const { return provider_.get(); }
+    TmxEntryProvider* provider() const { return memory_.memory(); }
     const std::wstring& sourceLanguage() const { return sourceLanguage_; }
     // The open document; null while none is open.
     TranslatableContentProvider* document() const;
-    const FileLoader* loader() const { return loader_.get(); }
-    const TmxSearchJob* searchJob() const { return searchJob_.get(); }
-    const ExportResultsJob* exportJob() const { return exportJob_.get(); }
+    const FileLoader* loader() const { return memory_.loader(); }
+    const TmxSearchJob* searchJob() const { return memory_.searchJob(); }
+    const ExportResultsJob* exportJob() const { return memory_.exportJob(); }
     // The entry of the result under the last context-menu click; -1 for none.
     int32_t currentEntry() const { return currentEntry_; }
     // Set once by the ready step, on the first turn of the message loop.
@@ -145,19 +145,17 @@ private:
     void requestOpen(OpenRequest request);
     void openRequested();
     void open(const OpenRequest& request);
-    bool clearForLoad(const std::wstring& path);
-    void startLoading();
     void pollLoader();
-    void onLoadFinished();
-    void endLoad();
+    void showProgress(const PollStep& step);
+    void onLoadEnded();
 
-    bool startSearch(std::unique_ptr<TmxSearchJob> job);
     void onSearchClicked();
     void onSearchEnter();
     void onLanguageChanged();
     void onSearchFieldPasted();
     void onSearchFieldFocused();
-    void onSearchFinished();
+    void showResults(const TmxSearchJob& job);
+    void onSearchEnded(bool found);
     void onResultsRowPressed();
     void onResultsSelectionChanged();
     void onContextMenu(winui::Point point);
@@ -170,9 +168,8 @@ private:
     void onDownKey();
     void onEscapePressed();
     void onOpenTmChosen();
-    void onExportProgress();
-    void onExportFinished();
-    void finishExport(bool failed);
+    void onExportBegun();
+    void onExportProgress(int percent);
     void onSettingsHidden();
     void onOpenDocumentChosen();
     void onSaveDocumentChosen();
@@ -188,26 +185,17 @@ private:
 
     int32_t rowHeight() const;
 
-    std::function<std::unique_ptr<FileLoader>(const std::wstring&)> makeLoader_ = makeThreadFileLoader;
-    std::function<bool(Job*)> queueJob_ = startJob;
     std::unique_ptr<ViewerPrompts> prompts_;
 
     winui::Edit* searchField_ = nullptr;
     winui::Button* searchButton_ = nullptr;
     winui::ComboBox* languageList_ = nullptr;
     std::wstring sourceLanguage_;
-    // The path the loader opens; the caption is made of it once the load succeeded.
-    std::wstring loadPath_;
     // Waits for the command that opens it (and, before the ready step, for the window).
     std::optional<OpenRequest> pendingOpen_;
-    std::unique_ptr<TmxEntryProvider> provider_;
     DocumentSession documents_;
     TmxViewerResultsBox* resultsBox_ = nullptr;
-    std::unique_ptr<FileLoader> loader_;
     std::unique_ptr<winui::ProgressPopup> progressPopup_;
-    uint32_t pollTicks_ = 0;
-    std::unique_ptr<TmxSearchJob> searchJob_;
-    std::unique_ptr<ExportResultsJob> exportJob_;
     std::unique_ptr<winui::Menu> contextMenu_;
     // Created hidden with this window as owner; children, so they go with it.
     TmxViewerSettingsForm* settingsForm_ = nullptr;
@@ -225,6 +213,8 @@ private:
     int32_t currentEntry_ = -1;
     bool ready_ = false;
     bool closePending_ = false;
+    // The open memory and its tasks; the steps it is lent are this window's.
+    MemorySession memory_;
 
     HandlerHolder searchClicked_;
     HandlerHolder languageChanged_;
@@ -234,9 +224,6 @@ private:
     HandlerHolder rowPressed_;
     HandlerHolder selectionChanged_;
     HandlerHolder contextMenuRequested_;
-    HandlerHolder searchFinished_;
-    HandlerHolder exportProgress_;
-    HandlerHolder exportFinished_;
     HandlerHolder menuClicks_[kItemCount];
     HandlerHolder copyKey_;
     HandlerHolder pageUpKey_;

@@ -13,6 +13,7 @@ inline constexpr const wchar_t* kLocalizationKeys[] = {
     L"ErrorWritingFile",
     L"UnsupportedFileFormat",
     L"IncompatibleIndexFile",
+    L"GroupMemberNotOpened",
     L"ConfirmReplaceFile",
 
     // File dialog filter descriptions
@@ -31,6 +32,7 @@ inline constexpr const wchar_t* kLocalizationKeys[] = {
 
     // Viewer: main window, its context menu and its progress popups
     L"Search",
+    L"SearchFailed",
     L"Copy",
     L"CopyText",
     L"ViewEntry",

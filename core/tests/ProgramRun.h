@@ -11,18 +11,24 @@
 
 namespace programtest {
 
+// A visible top-level window of a process, by its exact caption or by its class name.
 struct WindowSearch {
     DWORD process;
     const std::wstring* caption;
     HWND found;
+    const wchar_t* className = nullptr;
 
     static BOOL CALLBACK visit(HWND window, LPARAM parameter) {
         auto* s = reinterpret_cast<WindowSearch*>(parameter);
         DWORD owner = 0;
         GetWindowThreadProcessId(window, &owner);
         wchar_t text[256] = {};
-        GetWindowTextW(window, text, 256);
-        if (owner == s->process && IsWindowVisible(window) && *s->caption == text) {
+        if (s->className)
+            GetClassNameW(window, text, 256);
+        else
+            GetWindowTextW(window, text, 256);
+        const bool matches = s->className ? lstrcmpW(text, s->className) == 0 : *s->caption == text;
+        if (owner == s->process && IsWindowVisible(window) && matches) {
             s->found = window;
             return FALSE;
         }
@@ -33,6 +39,13 @@ struct WindowSearch {
 // A visible top-level window of the process with exactly this caption, or null.
 inline HWND findProcessWindow(DWORD process, const std::wstring& caption) {
     WindowSearch search = {process, &caption, nullptr};
+    EnumWindows(&WindowSearch::visit, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// A message box or other dialog box of the process, or null.
+inline HWND findProcessDialog(DWORD process) {
+    WindowSearch search = {process, nullptr, nullptr, L"#32770"};
     EnumWindows(&WindowSearch::visit, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }

@@ -139,10 +139,9 @@ TEST(DamagedIndexTest, FoundDamagedIndexesAreBuiltAgain) {
         ASSERT_TRUE(testfiles::writeFile(tmx, testfiles::readFile(source)));
         const Bytes damaged = testfiles::readFile(source + L".idx");
         ASSERT_TRUE(testfiles::writeFile(tmx + L".idx", damaged));
-        // The TMX file gets the date the index carries, so that the index counts as current.
-        TmxIndex stamp;
-        ASSERT_TRUE(stamp.open(tmx + L".idx", true));
-        ASSERT_TRUE(setWriteDate(tmx, stamp.storedDate()));
+        // The TMX file gets the date the index carries, so that only the damage can tell. (These
+        // indexes are of the format before the checksum: read the date where it stands.)
+        ASSERT_TRUE(setWriteDate(tmx, PackedDate::fromBytes(&damaged[14])));
 
         TmxFile file;
         EXPECT_TRUE(loadBuilds(file, tmx));
@@ -158,7 +157,7 @@ struct Damage {
     std::function<void(Bytes&, const IndexParts&, uint64_t tmxSize)> change;
 };
 
-TEST(DamagedIndexTest, StructuralDamageToARealIndexIsBuiltAgain) {
+TEST(DamagedIndexTest, DamageToARealIndexIsBuiltAgain) {
     const std::wstring source = testfiles::corpusPath(L"fr-small.tmx");
     if (!testfiles::exists(source)) {
         std::printf("SKIPPED: no real memories (../shared/corpus is absent)\n");
@@ -235,6 +234,36 @@ TEST(DamagedIndexTest, StructuralDamageToARealIndexIsBuiltAgain) {
         {"a language code running past its record",
          [](Bytes& d, const IndexParts& p, uint64_t) { set16(d, p.languages, 0x7FFF); }},
         {"a language count past its records", [](Bytes& d, const IndexParts&, uint64_t) { set32(d, 30, 2); }},
+        // Damage that leaves every structure sound: only the checksum tells.
+        {"the entry count one lower",
+         [](Bytes& d, const IndexParts& p, uint64_t) { set32(d, p.entryCountField, p.entryCount - 1); }},
+        {"one byte of the language table", [](Bytes& d, const IndexParts& p, uint64_t) { d[p.languages + 3] ^= 0x1C; }},
+        {"an entry offset moved by 8",
+         [](Bytes& d, const IndexParts& p, uint64_t) {
+             const size_t at = p.entry(p.entryCount / 3);
+             set32(d, at, get32(d, at) + 8);
+         }},
+        {"62 KB copied from elsewhere in the nodes",
+         [](Bytes& d, const IndexParts& p, uint64_t) {
+             const size_t from = p.nodes + (d.size() - p.nodes) / 5;
+             const size_t to = p.nodes + (d.size() - p.nodes) / 2;
+             std::copy(d.begin() + from, d.begin() + from + 62 * 1024, d.begin() + to);
+         }},
+        {"a run of 40 zeros in the trie",
+         [](Bytes& d, const IndexParts& p, uint64_t) {
+             const size_t from = p.nodes + (d.size() - p.nodes) * 2 / 3;
+             std::fill(d.begin() + from, d.begin() + from + 40, 0);
+         }},
+        {"the last 40 bytes cut", [](Bytes& d, const IndexParts&, uint64_t) { d.resize(d.size() - 40); }},
+        {"the last byte changed: the checksum itself", [](Bytes& d, const IndexParts&, uint64_t) { d.back() ^= 1; }},
+        {"the version word of the format before", [](Bytes& d, const IndexParts&, uint64_t) { set32(d, 10, 0x00010001); }},
+        {"the version word of a later format", [](Bytes& d, const IndexParts&, uint64_t) { set32(d, 10, 0x00010003); }},
+        {"the magic changed", [](Bytes& d, const IndexParts&, uint64_t) { d[3] = 'Y'; }},
+        {"a file that is no index at all",
+         [](Bytes& d, const IndexParts&, uint64_t) {
+             const char text[] = "notes kept beside the memory\r\n";
+             d.assign(text, text + sizeof text - 1);
+         }},
     };
     for (const Damage& damage : damages) {
         SCOPED_TRACE(damage.what);
@@ -248,6 +277,30 @@ TEST(DamagedIndexTest, StructuralDamageToARealIndexIsBuiltAgain) {
         EXPECT_EQ(testfiles::readFile(idx), clean);
         EXPECT_EQ(wordsAnsweredOtherwise(file, expected), 0u) << "of " << expected.size() << " words";
     }
+}
+
+// An index that the program before the checksum wrote beside its memory (a file of the format
+// 0x00010001, kept as it came from that build): its date says current, its version says otherwise.
+// It is built again on open; the memory is not refused.
+TEST(DamagedIndexTest, AnIndexOfTheFormatBeforeIsBuiltAgain) {
+    TempDir dir(L"older_index");
+    const std::wstring tmx = dir.file(L"entries.tmx");
+    const std::wstring idx = tmx + L".idx";
+    ASSERT_TRUE(testfiles::writeFile(tmx, testfiles::readFile(testfiles::dataPath(L"entries.tmx"))));
+    const Bytes older = testfiles::readFile(testfiles::dataPath(L"entries-before-checksum.idx"));
+    ASSERT_EQ(get32(older, 10), 0x00010001u);
+    ASSERT_TRUE(testfiles::writeFile(idx, older));
+    ASSERT_TRUE(setWriteDate(tmx, PackedDate::fromBytes(&older[14])));
+
+    TmxFile file;
+    EXPECT_TRUE(loadBuilds(file, tmx));
+    const Bytes rebuilt = testfiles::readFile(idx);
+    EXPECT_EQ(get32(rebuilt, 10), IndexFormat::kVersion);
+    // The same entries as before, and the words of a plain reading.
+    EXPECT_EQ(file.entryCount(), get32(older, IndexParts(older).entryCountField));
+    const auto expected = plainWordEntries(tmx);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(wordsAnsweredOtherwise(file, expected), 0u) << "of " << expected.size() << " words";
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "PlainEntries.h"
+#include "IndexTestSupport.h"
 #include "PlainTrie.h"
 #include "core/tests/TestFiles.h"
 #include "core/util/Utf8.h"
@@ -140,8 +141,7 @@ void expectOneIndex(const std::wstring& tmx) {
     ASSERT_LE(bucketTable + expected.size(), reference.size());
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), reference.begin() + bucketTable))
         << "the plain build differs from the naive trie";
-    for (size_t i = bucketTable + expected.size(); i < reference.size(); ++i)
-        ASSERT_EQ(reference[i], 0) << i;
+    EXPECT_TRUE(indextest::zerosThenChecksum(reference, bucketTable + expected.size()));
 
     for (uint32_t threads : {0u, 1u, 3u, 8u}) {
         for (const Variant& v : variants()) {

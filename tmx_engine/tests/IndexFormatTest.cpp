@@ -27,7 +27,7 @@ const wchar_t kFr = 0xFF23;
 std::vector<uint8_t> describedSmallIndex() {
     Layout x;
     x.bytes({0x8B, 'T', 'M', 'X', 'I', 'N', 'D', 'E', 'X', 0x9B});
-    x.u32(0x00010001);
+    x.u32(0x00010002);
     x.date(2024, 2, 3, 4, 5, 6);
     x.u32(3).u16(2).u16(1);
     x.u32(2).text(L"de").u16(kDe).text(L"fr").u16(kFr);
@@ -68,6 +68,8 @@ std::vector<uint8_t> describedSmallIndex() {
     // words of nodes and postings + 4096 + 7, so 14 zero bytes follow the last node.
     x.zeros(14);
     EXPECT_EQ(x.offset(), 4678u);
+    // Then the CRC-32C of all 4678 bytes before it.
+    x.u32(0xFB881350);
     return x.data;
 }
 
@@ -85,14 +87,14 @@ TEST(IndexFormatTest, BucketsComeFromTheFirstTwoUnits) {
 
 TEST(IndexFormatTest, SmallIndexIsWrittenByteForByte) {
     const std::vector<uint8_t> fixture = testfiles::readFile(testfiles::dataPath(L"small.idx"));
-    ASSERT_EQ(fixture.size(), 4678u);
+    ASSERT_EQ(fixture.size(), 4682u);
     EXPECT_EQ(fixture, describedSmallIndex());
 
     TempDir dir(L"idx_format");
     const std::wstring path = dir.file(L"small.tmx.idx");
     TmxIndexBuilder builder;
     indextest::fillSmallBuilder(builder);
-    EXPECT_EQ(builder.fileSize(), 4678u);
+    EXPECT_EQ(builder.fileSize(), 4682u);
     ASSERT_TRUE(builder.write(path));
     EXPECT_EQ(testfiles::readFile(path), fixture);
     EXPECT_EQ(dir.names(), std::vector<std::wstring>{L"small.tmx.idx"}); // no temporary file left
@@ -175,14 +177,14 @@ TEST(IndexFormatTest, EmptyBuilderWritesAValidIndex) {
     const std::vector<uint8_t> bytes = testfiles::readFile(path);
     // No languages, five strings of which only srclang holds units, E = 0 at 56, four bytes of
     // alignment to 64, the bucket table; the size formula (header 67, 7 of them for alignment)
-    // leaves 3 + 7 zero bytes after the table.
+    // leaves 3 + 7 zero bytes after the table; the checksum follows.
     Layout x;
-    x.bytes({0x8B, 'T', 'M', 'X', 'I', 'N', 'D', 'E', 'X', 0x9B}).u32(0x00010001).zeros(8);
+    x.bytes({0x8B, 'T', 'M', 'X', 'I', 'N', 'D', 'E', 'X', 0x9B}).u32(0x00010002).zeros(8);
     x.u32(1).u16(2).u16(1).u32(0);
     x.text(L"").text(L"").text(L"").zeros(8).text(L"").text(L"en").u32(0);
     EXPECT_EQ(x.offset(), 60u);
     x.zeros(4 + 4096 + 10);
-    EXPECT_EQ(bytes, x.data);
+    EXPECT_EQ(bytes, indextest::withChecksum(x.data));
 
     TmxIndex index;
     ASSERT_TRUE(index.open(path, false));

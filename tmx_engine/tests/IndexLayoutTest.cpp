@@ -45,8 +45,7 @@ void expectPlainLayout(TmxIndexBuilder& builder, PlainTrie& plain, uint32_t entr
     const std::vector<uint8_t> expected = plain.layout(bucketTable);
     ASSERT_LE(bucketTable + expected.size(), file.size());
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), file.begin() + bucketTable));
-    for (size_t i = bucketTable + expected.size(); i < file.size(); ++i)
-        ASSERT_EQ(file[i], 0) << i;
+    EXPECT_TRUE(indextest::zerosThenChecksum(file, bucketTable + expected.size()));
 }
 
 TEST(IndexLayoutTest, WideNodesAndRememberedWalksGiveThePlainLayout) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/util/Crc32c.h"
 #include "tmx_engine/TmxIndexBuilder.h"
 #include "tmx_engine/WordTokenizer.h"
 
@@ -89,5 +90,33 @@ inline uint32_t get32(const std::vector<uint8_t>& d, size_t at) {
 
 inline void set32(std::vector<uint8_t>& d, size_t at, uint32_t v) { std::memcpy(&d[at], &v, 4); }
 inline void set16(std::vector<uint8_t>& d, size_t at, uint16_t v) { std::memcpy(&d[at], &v, 2); }
+
+// An index file's bytes without the checksum they end with.
+inline std::vector<uint8_t> withoutChecksum(std::vector<uint8_t> file) {
+    file.resize(file.size() >= 4 ? file.size() - 4 : 0);
+    return file;
+}
+// Whether a written index holds only zeros from an offset on, up to its checksum, and ends with
+// the checksum of every byte before it.
+inline bool zerosThenChecksum(const std::vector<uint8_t>& file, size_t from) {
+    if (file.size() < 4 || from > file.size() - 4)
+        return false;
+    for (size_t i = from; i < file.size() - 4; ++i)
+        if (file[i] != 0)
+            return false;
+    return get32(file, file.size() - 4) == crc32c::compute(file.data(), file.size() - 4);
+}
+
+// The bytes with their checksum after them, as the writer ends a file (nothing for no bytes): a
+// file changed and then stamped so stands for what a faulty writer could produce, which only the
+// structural checks can find.
+inline std::vector<uint8_t> withChecksum(std::vector<uint8_t> content) {
+    if (content.empty())
+        return content;
+    const uint32_t sum = crc32c::compute(content.data(), content.size());
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(&sum);
+    content.insert(content.end(), p, p + 4);
+    return content;
+}
 
 } // namespace indextest

@@ -47,9 +47,11 @@ std::function<void(Bytes&)> alias(size_t node, uint32_t target) {
     };
 }
 
-int openError(const testfiles::TempDir& dir, const Bytes& bytes, uint64_t tmxSize = UINT64_MAX) {
+// Opens the bytes as an index file, with the checksum of exactly these bytes after them unless
+// stamp is false (then they go out as they are).
+int openError(const testfiles::TempDir& dir, const Bytes& bytes, uint64_t tmxSize = UINT64_MAX, bool stamp = true) {
     const std::wstring path = dir.file(L"m.idx");
-    EXPECT_TRUE(testfiles::writeFile(path, bytes));
+    EXPECT_TRUE(testfiles::writeFile(path, stamp ? indextest::withChecksum(bytes) : bytes));
     TmxIndex index;
     index.setTmxSize(tmxSize);
     index.open(path, false);
@@ -70,8 +72,10 @@ void walkEverything(const TmxIndex& index) {
     }
 }
 
+// The structural checks, the second line behind the checksum: each damaged file here carries the
+// checksum of its damaged bytes.
 TEST(IndexValidationTest, DamagedIndexesAreRejectedWithoutReadingOutsideTheView) {
-    const Bytes fixture = testfiles::readFile(testfiles::dataPath(L"small.idx"));
+    const Bytes fixture = indextest::withoutChecksum(testfiles::readFile(testfiles::dataPath(L"small.idx")));
     ASSERT_EQ(fixture.size(), 4678u);
     const Mutation mutations[] = {
         {"empty file", truncate(0), IndexCannotOpen},
@@ -87,7 +91,8 @@ TEST(IndexValidationTest, DamagedIndexesAreRejectedWithoutReadingOutsideTheView)
         {"cut inside a node", truncate(4300), IndexDamaged},
         {"cut inside the last posting", truncate(4663), IndexDamaged},
         {"only the slack after the last node cut", truncate(4664), IndexOk},
-        {"version 0x00010002", put32(10, 0x00010002), IndexHeaderRejected},
+        {"version of the format before", put32(10, 0x00010001), IndexHeaderRejected},
+        {"version of a later format", put32(10, 0x00010003), IndexHeaderRejected},
         {"magic byte changed", [](Bytes& d) { d[0] = 0; }, IndexHeaderRejected},
         {"unknown encoding", put32(22, 9), IndexDamaged},
         {"language count past the end", put32(30, 0x7FFFFFFF), IndexDamaged},
@@ -128,7 +133,7 @@ TEST(IndexValidationTest, DamagedIndexesAreRejectedWithoutReadingOutsideTheView)
         Bytes bytes = fixture;
         m.change(bytes);
         const std::wstring path = dir.file(L"lazy.idx");
-        ASSERT_TRUE(testfiles::writeFile(path, bytes));
+        ASSERT_TRUE(testfiles::writeFile(path, indextest::withChecksum(bytes)));
         TmxIndex index;
         index.setFullCheckLimit(0);
         const bool opened = index.open(path, false);
@@ -146,7 +151,7 @@ TEST(IndexValidationTest, DamagedIndexesAreRejectedWithoutReadingOutsideTheView)
 // has lost nodes or shares them, entries that point elsewhere, languages that do not add up. Only
 // the check at open finds it; the TMX file is taken to be 600 bytes long.
 TEST(IndexValidationTest, DamageThatLookupsCannotSeeIsFoundAtOpen) {
-    const Bytes fixture = testfiles::readFile(testfiles::dataPath(L"small.idx"));
+    const Bytes fixture = indextest::withoutChecksum(testfiles::readFile(testfiles::dataPath(L"small.idx")));
     ASSERT_EQ(fixture.size(), 4678u);
     constexpr size_t kEntries = 88;      // entry i at kEntries + 8 i: offset, elements, words
     constexpr size_t kRoot572 = kBucketTable + 4 * 572;
@@ -216,6 +221,12 @@ TEST(IndexValidationTest, DamageThatLookupsCannotSeeIsFoundAtOpen) {
         Bytes bytes = fixture;
         m.change(bytes);
         EXPECT_EQ(openError(dir, bytes, 600), m.expectedError) << m.what;
+        // Damaged after it was written, the file no longer matches its checksum: refused, also
+        // where the structure would pass.
+        Bytes written = indextest::withChecksum(fixture);
+        m.change(written);
+        const bool changed = written != indextest::withChecksum(fixture);
+        EXPECT_EQ(openError(dir, written, 600, false), changed ? IndexDamaged : IndexOk) << "unstamped: " << m.what;
     }
 }
 
@@ -223,10 +234,10 @@ TEST(IndexValidationTest, AcceptedVariantsAnswerFromInsideTheView) {
     const Bytes fixture = testfiles::readFile(testfiles::dataPath(L"small.idx"));
     testfiles::TempDir dir(L"idx_variants");
 
-    Bytes aliased = fixture;
+    Bytes aliased = indextest::withoutChecksum(fixture);
     alias(kFrDollar, kDeCarDollar)(aliased);
     const std::wstring path = dir.file(L"alias.idx");
-    ASSERT_TRUE(testfiles::writeFile(path, aliased));
+    ASSERT_TRUE(testfiles::writeFile(path, indextest::withChecksum(aliased)));
     TmxIndex index;
     ASSERT_TRUE(index.open(path, false));
     walkEverything(index);
@@ -267,7 +278,7 @@ TEST(IndexValidationTest, AcceptedVariantsAnswerFromInsideTheView) {
 TEST(IndexValidationTest, NodesSharedByManyPathsCannotMakeTheCheckExplode) {
     // Forty nodes, each naming the next as both sibling and child: 2^40 paths through 40 nodes.
     indextest::Layout x;
-    x.bytes({0x8B, 'T', 'M', 'X', 'I', 'N', 'D', 'E', 'X', 0x9B}).u32(0x00010001).zeros(8);
+    x.bytes({0x8B, 'T', 'M', 'X', 'I', 'N', 'D', 'E', 'X', 0x9B}).u32(IndexFormat::kVersion).zeros(8);
     x.u32(1).u16(2).u16(1).u32(0);
     x.text(L"").text(L"").text(L"").zeros(8).text(L"").text(L"en").u32(0).zeros(4);
     const size_t table = x.offset();

@@ -24,6 +24,7 @@ namespace {
 struct Outcome {
     LoadCode code = kLoadNotEnded;
     std::unique_ptr<TmxEntryProvider> provider;
+    std::wstring failedMember;
 };
 
 Outcome runLoader(const std::wstring& path) {
@@ -37,15 +38,16 @@ Outcome runLoader(const std::wstring& path) {
     EXPECT_TRUE(loader.hasEnded());
     EXPECT_EQ(loader.loadProgress(), 0);
     outcome.code = loader.resultCode();
+    outcome.failedMember = loader.failedMember();
     outcome.provider = loader.takeProvider();
     EXPECT_EQ(loader.takeProvider(), nullptr);
     return outcome;
 }
 
-// An index file of another format: right magic, a later version.
+// An index file of another format: right magic, a later version. It is built again.
 std::string foreignIndex() {
     std::string bytes(reinterpret_cast<const char*>(IndexFormat::kMagic), sizeof IndexFormat::kMagic);
-    const uint32_t version = 0x00010002;
+    const uint32_t version = 0x00010003;
     bytes.append(reinterpret_cast<const char*>(&version), 4);
     bytes.append(64, '\0');
     return bytes;
@@ -99,8 +101,8 @@ TEST(TmxFileLoaderThreadTest, ResultCodes) {
         {L"UPPER.TMX", kLoaded, 1},
         {L"good.plexa", kLoaded, 1},
         {L"CAPS.PLEXA", kLoaded, 1},
-        {L"foreign.tmx", kLoadIndexOfOtherFormat, -1},
-        {L"foreign.plexa", kLoadIndexOfOtherFormat, -1},
+        {L"foreign.tmx", kLoaded, 1},
+        {L"foreign.plexa", kLoaded, 2},
         {L"missing.tmx", kLoadIndexFailed, -1},
         {L"partial.plexa", kLoadIndexFailed, -1},
         {L"huge.tmx", kLoadCannotMap, -1},
@@ -126,8 +128,21 @@ TEST(TmxFileLoaderThreadTest, ResultCodes) {
             EXPECT_GT(outcome.provider->entryCount(), 0u);
         }
     }
-    // The foreign index was neither used nor replaced.
-    EXPECT_EQ(grouptest::readText(folder.file(L"foreign.tmx.idx")), foreignIndex());
+    // A group that fails on a member names it: one that is missing, one whose index cannot be
+    // written (a folder stands at its name).
+    const std::wstring locked = folder.file(L"locked.tmx");
+    ASSERT_TRUE(writeText(locked, tmxText(L"en-US", {L"kept"}, {L"de-DE"})));
+    ASSERT_TRUE(CreateDirectoryW((locked + L".idx").c_str(), nullptr));
+    ASSERT_TRUE(writeGroupFile(folder.file(L"locked.plexa"), {{good, L"a", 0}, {locked, L"b", 0}}));
+    const Outcome lockedGroup = runLoader(folder.file(L"locked.plexa"));
+    EXPECT_EQ(lockedGroup.code, kLoadIndexFailed);
+    EXPECT_EQ(lockedGroup.failedMember, locked);
+    EXPECT_EQ(runLoader(folder.file(L"partial.plexa")).failedMember, folder.file(L"missing.tmx"));
+    EXPECT_EQ(runLoader(folder.file(L"good.plexa")).failedMember, L"");
+    EXPECT_EQ(runLoader(folder.file(L"missing.tmx")).failedMember, L"");
+
+    // The foreign index was replaced by one of this format.
+    EXPECT_NE(grouptest::readText(folder.file(L"foreign.tmx.idx")), foreignIndex());
 
     TmxFile file;
     EXPECT_EQ(file.load(good), kLoaded);

@@ -95,7 +95,7 @@ size_t entryCountOffset(const std::string& bytes) {
 }
 
 TEST_F(IndexedTmx, LoadCodesOverMutationsOfAValidIndex) {
-    enum class After { Reused, Rebuilt, Untouched, Refreshed };
+    enum class After { Reused, Rebuilt, Refreshed };
     struct Case {
         const char* name;
         std::function<void(IndexedTmx&)> mutate;
@@ -112,15 +112,31 @@ TEST_F(IndexedTmx, LoadCodesOverMutationsOfAValidIndex) {
          },
          kLoaded, After::Rebuilt},
         {"touched TMX", [](IndexedTmx& t) { tmxtest::shiftWriteTime(t.tmx_, 10); }, kLoaded, After::Refreshed},
-        {"foreign version",
+        // Another version (an older or a newer program's) or no index at all at the name that
+        // belongs to the memory: built again, never a memory locked by the file beside it.
+        {"the version before",
          [](IndexedTmx& t) {
              std::string b = t.fresh_;
-             putU32(b, 10, 0x00010002);
+             putU32(b, 10, 0x00010001);
              testfiles::writeText(t.idx_, b);
          },
-         kLoadIndexOfOtherFormat, After::Untouched},
-        {"no magic", [](IndexedTmx& t) { testfiles::writeText(t.idx_, std::string(5000, 'x')); },
-         kLoadIndexOfOtherFormat, After::Untouched},
+         kLoaded, After::Rebuilt},
+        {"a later version",
+         [](IndexedTmx& t) {
+             std::string b = t.fresh_;
+             putU32(b, 10, 0x00010003);
+             testfiles::writeText(t.idx_, b);
+         },
+         kLoaded, After::Rebuilt},
+        {"no magic", [](IndexedTmx& t) { testfiles::writeText(t.idx_, std::string(5000, 'x')); }, kLoaded,
+         After::Rebuilt},
+        {"one byte of the language table",
+         [](IndexedTmx& t) {
+             std::string b = t.fresh_;
+             b[36] = static_cast<char>(b[36] ^ 0x1C);
+             testfiles::writeText(t.idx_, b);
+         },
+         kLoaded, After::Rebuilt},
         {"empty index", [](IndexedTmx& t) { testfiles::writeText(t.idx_, std::string()); }, kLoaded, After::Rebuilt},
         {"cut after the header",
          [](IndexedTmx& t) { testfiles::writeText(t.idx_, t.fresh_.substr(0, 200)); }, kLoaded, After::Rebuilt},
@@ -179,14 +195,9 @@ TEST_F(IndexedTmx, LoadCodesOverMutationsOfAValidIndex) {
             // The same index but for the new TMX date.
             EXPECT_TRUE(written);
             EXPECT_EQ(after.size(), fresh_.size());
+            // Only the date differs, and the checksum that covers it.
             EXPECT_NE(after.substr(14, 8), fresh_.substr(14, 8));
-            EXPECT_EQ(after.substr(22), fresh_.substr(22));
-            break;
-        case After::Untouched:
-            EXPECT_FALSE(written);
-            EXPECT_EQ(after, before);
-            EXPECT_EQ(file.entryCount(), 0u);
-            EXPECT_EQ(file.fileCount(), 0);
+            EXPECT_EQ(after.substr(22, after.size() - 26), fresh_.substr(22, fresh_.size() - 26));
             break;
         }
         if (c.code == kLoaded) {

@@ -9,6 +9,9 @@
 //   mutation_run reply COUNT [SEED]                parse each mutant of an update reply text
 //   mutation_run http COUNT [SEED]                 each mutant of a whole reply, from a loopback
 //                                                  server, through the real client
+//   mutation_run index FILE.tmx COUNT [SEED [WORDS]] each mutant of the memory's index beside it,
+//                                                  loaded, then every word (or WORDS of them,
+//                                                  evenly spread) looked up against the clean index
 
 #include "core/http/HttpRequest.h"
 #include "core/resources/Scrambling.h"
@@ -17,6 +20,10 @@
 #include "core/tests/LoopbackHttpServer.h"
 #include "core/tests/TestFiles.h"
 #include "viewer/UpdateCheck.h"
+#include "tmx_engine/TermList.h"
+#include "tmx_engine/TmxFile.h"
+#include "tmx_engine/TmxIndex.h"
+#include "tmx_engine/tests/PlainEntries.h"
 #include "viewer/documents/tests/DocumentExercise.h"
 
 #include <windows.h>
@@ -24,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -222,10 +230,89 @@ int runHttp(int count, uint32_t seed, Counts& counts) {
     return 0;
 }
 
+// Every word that begins a term of the memory, as the index keys it: prefix, word, "|".
+std::vector<std::wstring> memoryWords(const std::wstring& tmx) {
+    std::set<std::wstring> words;
+    indextest::PlainEntries plain;
+    plain.read(tmx, [&](uint32_t, wchar_t prefix, const std::vector<SegmentElement>& segment) {
+        for (const Term& t : buildTerms(segment, prefix, kIndexPairTerms).terms)
+            words.insert(t.text.substr(0, t.text.find(L'|') + 1));
+    });
+    return std::vector<std::wstring>(words.begin(), words.end());
+}
+
+std::vector<std::set<uint32_t>> hitsOf(const TmxFile& file, const std::vector<std::wstring>& words) {
+    std::vector<std::set<uint32_t>> hits(words.size());
+    for (size_t i = 0; i < words.size(); ++i)
+        file.index()->collect(file.index()->find(words[i]), hits[i], true, 0xFFFFFFFFu);
+    return hits;
+}
+
+// Each mutant of a real index goes beside its memory (the memory's date untouched, so the index
+// claims to be current unless the mutant hit its date) and the memory is loaded. A mutant must end
+// rebuilt, or, where it changed no byte (a repeat of equal bytes, say), kept: either way the
+// words answer as the clean index does. A mutant kept although its bytes differ, a failed load,
+// or a word answered otherwise is a fault.
+int runIndex(const std::wstring& source, int count, uint32_t seed, size_t wordLimit, Counts& counts) {
+    testfiles::TempDir dir(L"mutidx");
+    const std::wstring tmx = dir.file(L"m.tmx");
+    const std::wstring idx = tmx + L".idx";
+    if (!testfiles::writeFile(tmx, testfiles::readFile(source))) {
+        std::fprintf(stderr, "cannot copy the memory\n");
+        return 1;
+    }
+    std::vector<std::set<uint32_t>> clean;
+    std::vector<std::wstring> words = memoryWords(tmx);
+    if (wordLimit && words.size() > wordLimit) {
+        std::vector<std::wstring> spread;
+        for (size_t i = 0; i < wordLimit; ++i)
+            spread.push_back(words[i * words.size() / wordLimit]);
+        words.swap(spread);
+    }
+    {
+        TmxFile file;
+        if (file.load(tmx) != kLoaded || words.empty()) {
+            std::fprintf(stderr, "cannot index the memory\n");
+            return 1;
+        }
+        clean = hitsOf(file, words);
+    }
+    const std::string original = testfiles::readText(idx);
+    std::printf("index_bytes: %u\nwords_compared: %u\n", static_cast<unsigned>(original.size()),
+                static_cast<unsigned>(words.size()));
+    ByteMutator mutator(seed);
+    for (int i = 0; i < count; ++i) {
+        const std::string mutant = mutator.mutate(original);
+        testfiles::writeText(idx, mutant);
+        TmxFile file;
+        bool rebuilt = false;
+        file.setStepObserver([&](IndexBuildStep) { rebuilt = true; });
+        const LoadCode code = file.load(tmx);
+        std::string fault;
+        if (code != kLoaded) {
+            fault = "load code " + std::to_string(code);
+        } else {
+            counts.add(rebuilt ? "rebuilt" : mutant == original ? "unchanged_kept" : "changed_kept");
+            if (!rebuilt && mutant != original)
+                fault = "a changed index was kept";
+            if (hitsOf(file, words) != clean)
+                fault = fault.empty() ? "other hits" : fault + ", other hits";
+            if (testfiles::readText(idx) != original)
+                fault = fault.empty() ? "not rebuilt as the clean index" : fault;
+        }
+        if (!fault.empty()) {
+            ++counts.faults;
+            counts.add("fault " + fault);
+            keep("index", i, mutant);
+        }
+    }
+    return 0;
+}
+
 int usage() {
     std::fprintf(stderr, "usage:\n  mutation_run documents FILE.xlf COUNT [SEED]\n"
                          "  mutation_run settings COUNT [SEED]\n  mutation_run reply COUNT [SEED]\n"
-                         "  mutation_run http COUNT [SEED]\n");
+                         "  mutation_run http COUNT [SEED]\n  mutation_run index FILE.tmx COUNT [SEED [WORDS]]\n");
     return 64;
 }
 
@@ -235,10 +322,10 @@ int wmain(int argc, wchar_t** argv) {
     if (argc < 3)
         return usage();
     const std::wstring kind = argv[1];
-    const bool documents = kind == L"documents";
-    if (documents && argc < 4)
+    const bool withFile = kind == L"documents" || kind == L"index";
+    if (withFile && argc < 4)
         return usage();
-    const int first = documents ? 3 : 2;
+    const int first = withFile ? 3 : 2;
     const int count = _wtoi(argv[first]);
     const uint32_t seed = argc > first + 1 ? static_cast<uint32_t>(_wtoi(argv[first + 1])) : 1;
     if (count <= 0)
@@ -246,8 +333,10 @@ int wmain(int argc, wchar_t** argv) {
     Counts counts;
     const ULONGLONG start = GetTickCount64();
     int code = 0;
-    if (documents)
+    if (kind == L"documents")
         code = runDocuments(argv[2], count, seed, counts);
+    else if (kind == L"index")
+        code = runIndex(argv[2], count, seed, argc > first + 2 ? static_cast<size_t>(_wtoi(argv[first + 2])) : 0, counts);
     else if (kind == L"settings")
         code = runSettings(count, seed, counts);
     else if (kind == L"reply")

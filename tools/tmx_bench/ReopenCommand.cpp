@@ -1,7 +1,9 @@
 // reopen FILE.tmx [--times N]: what opening a current index costs, step by step. The index is
 // built first when it is missing or stale; then each way of opening it runs N times (default 20)
-// and the fastest and the median time are printed.
+// and the fastest and the median time are printed, and the checksum's own cost by each path.
 
+#include "core/util/Crc32c.h"
+#include "tmx_engine/MappedFile.h"
 #include "tmx_engine/TmxFile.h"
 #include "tmx_engine/TmxIndex.h"
 #include "tools/tmx_bench/BenchCommands.h"
@@ -60,5 +62,27 @@ int commandReopen(const std::vector<std::wstring>& args) {
             TmxFile file;
             return file.load(path) == kLoaded;
         });
-    return ok ? 0 : 1;
+    if (!ok)
+        return 1;
+    // The checksum alone over the mapped index, by each path: what an open costs a processor
+    // without SSE4.2 is the table path's figure.
+    MappedFile mapped = mapFile(indexPath, MappedFile::Mode::Read);
+    if (mapped.failed())
+        return 1;
+    const size_t covered = mapped.size() - IndexFormat::kChecksumSize;
+    uint32_t table = 0;
+    timeRuns("checksum_table", times, [&] {
+        table = crc32c::finish(crc32c::updateTable(crc32c::kStart, mapped.start(), covered));
+        return true;
+    });
+    if (crc32c::hardwareAvailable()) {
+        uint32_t hardware = 0;
+        timeRuns("checksum_hardware", times, [&] {
+            hardware = crc32c::finish(crc32c::updateHardware(crc32c::kStart, mapped.start(), covered));
+            return true;
+        });
+        print("checksum_paths_agree", std::string(table == hardware ? "yes" : "no"));
+    }
+    print("checksum_matches", std::string(Index::checksumMatches(mapped.start(), mapped.size()) ? "yes" : "no"));
+    return 0;
 }

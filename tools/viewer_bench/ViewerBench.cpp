@@ -5,6 +5,7 @@
 //   viewer_bench box FILE.tmx LANG COUNT...        fill, first paint, line down, page down, end
 //   viewer_bench export FILE.tmx LANG COUNT OUT    export of COUNT results against a plain write
 //   viewer_bench search FILE.tmx LANG QUERIES.txt   search job, fill and first paint per query
+//   viewer_bench window FILE.tmx LANG QUERIES.txt   the same through the main window: Return to painted
 //   viewer_bench shot FILE LANG QUERY OUT.png [STYLE]   a searched and filled box as a picture
 
 #include "core/util/FileUtils.h"
@@ -13,11 +14,14 @@
 #include "tmx_engine/TmxFile.h"
 #include "tmx_engine/TmxFileGroup.h"
 #include "tools/tmx_bench/BenchSupport.h"
+#include "ui_toolkit/ComboBox.h"
+#include "ui_toolkit/Edit.h"
 #include "ui_toolkit/Form.h"
 #include "ui_toolkit/StyleLibrary.h"
 #include "ui_toolkit/WindowCapture.h"
 #include "viewer/ExportResultsJob.h"
 #include "viewer/TmxSearchJob.h"
+#include "viewer/TmxViewerForm.h"
 #include "viewer/TmxViewerResultsBox.h"
 #include "viewer/SearchSettings.h"
 
@@ -25,6 +29,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -181,21 +186,43 @@ int commandExport(const std::vector<std::wstring>& args) {
     return 0;
 }
 
+// The queries of a search command (FILE LANG QUERIES.txt), one a line; false for a usage error.
+bool readQueries(const std::vector<std::wstring>& args, std::vector<std::wstring>& queries) {
+    if (args.size() != 3)
+        return false;
+    bool ok = false;
+    queries = readLines(args[2], ok);
+    return ok;
+}
+
+// The time from Return to the painted box over the queries: its mean and its worst.
+struct ToPainted {
+    void add(double us) {
+        totalUs += us;
+        worstUs = us > worstUs ? us : worstUs;
+        ++count;
+    }
+    void report() const {
+        if (count > 0)
+            print("mean_to_painted_ms", fixed(totalUs / 1000.0 / static_cast<double>(count), 1));
+        print("worst_to_painted_ms", fixed(worstUs / 1000.0, 1));
+    }
+    double worstUs = 0;
+    double totalUs = 0;
+    size_t count = 0;
+};
+
 // What Return costs: the search job, then the fill and the first paint of the box.
 int commandSearch(const std::vector<std::wstring>& args) {
-    if (args.size() != 3)
-        return -1;
-    bool ok = false;
-    const std::vector<std::wstring> queries = readLines(args[2], ok);
-    if (!ok)
+    std::vector<std::wstring> queries;
+    if (!readQueries(args, queries))
         return -1;
     TmxFile file;
     if (!loadFile(file, args[0]))
         return 1;
     BoxWindow window;
     TmxViewerResultsBox& box = *window.box;
-    double worstUs = 0;
-    double totalUs = 0;
+    ToPainted times;
     for (const std::wstring& query : queries) {
         Stopwatch watch;
         TmxSearchJob job(args[1], &file, query, searchBudgetMaximum(kDefaultMaxSearchResults));
@@ -206,13 +233,62 @@ int commandSearch(const std::vector<std::wstring>& args) {
         const double allUs = watch.microseconds();
         line(toUtf8(query) + ": hits " + std::to_string(job.results().size()) + ", search_ms " +
              fixed(searchUs / 1000.0, 1) + ", to_painted_ms " + fixed(allUs / 1000.0, 1));
-        totalUs += allUs;
-        worstUs = allUs > worstUs ? allUs : worstUs;
+        times.add(allUs);
         pump();
     }
-    if (!queries.empty())
-        print("mean_to_painted_ms", fixed(totalUs / 1000.0 / static_cast<double>(queries.size()), 1));
-    print("worst_to_painted_ms", fixed(worstUs / 1000.0, 1));
+    times.report();
+    return 0;
+}
+
+// Runs the window's queue until done() holds, sleeping while nothing arrives.
+void pumpUntilDone(const std::function<bool()>& done) {
+    while (!done()) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        pump();
+    }
+}
+
+// What Return costs in the main window: the search it starts on the pool, the report back on the
+// GUI thread, the fill and the first paint of the box. The ids shown are summed by their rank, so
+// that two builds can be seen to show the same results.
+int commandWindow(const std::vector<std::wstring>& args) {
+    std::vector<std::wstring> queries;
+    if (!readQueries(args, queries))
+        return -1;
+    TmxViewerForm form;
+    ShowWindow(form.hwnd, SW_SHOWNORMAL);
+    pumpUntilDone([&] { return form.isReady(); });
+    form.load(args[0]);
+    pumpUntilDone([&] { return !form.busy(); });
+    if (!form.provider()) {
+        print("load", "failed");
+        return 1;
+    }
+    const LRESULT language = SendMessageW(form.languageList()->hwnd, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                          reinterpret_cast<LPARAM>(args[1].c_str()));
+    if (language < 0) {
+        print("language", "absent");
+        return 1;
+    }
+    SendMessageW(form.languageList()->hwnd, CB_SETCURSEL, static_cast<WPARAM>(language), 0);
+    ToPainted times;
+    for (const std::wstring& query : queries) {
+        form.searchField()->setText(query);
+        pump();
+        Stopwatch watch;
+        form.search(query);
+        pumpUntilDone([&] { return !form.busy(); });
+        UpdateWindow(form.resultsBox()->hwnd);
+        const double allUs = watch.microseconds();
+        const std::vector<SearchResult>& shown = form.resultsBox()->results();
+        uint64_t sum = 0;
+        for (size_t i = 0; i < shown.size(); ++i)
+            sum += (i + 1) * static_cast<uint64_t>(shown[i].entryId);
+        line(toUtf8(query) + ": hits " + std::to_string(shown.size()) + ", ids " + std::to_string(sum) +
+             ", to_painted_ms " + fixed(allUs / 1000.0, 1));
+        times.add(allUs);
+    }
+    times.report();
     return 0;
 }
 
@@ -268,6 +344,7 @@ void usage() {
     line("usage: viewer_bench box FILE.tmx LANG COUNT...");
     line("       viewer_bench export FILE.tmx LANG COUNT OUT");
     line("       viewer_bench search FILE.tmx LANG QUERIES.txt");
+    line("       viewer_bench window FILE.tmx LANG QUERIES.txt");
     line("       viewer_bench shot FILE LANG QUERY OUT.png [STYLE]");
 }
 
@@ -287,6 +364,8 @@ int wmain(int argc, wchar_t** argv) {
         code = commandExport(args);
     else if (command == L"search")
         code = commandSearch(args);
+    else if (command == L"window")
+        code = commandWindow(args);
     else if (command == L"shot")
         code = commandShot(args);
     if (code < 0) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,8 @@ public:
     std::vector<SegmentElement> searchedExclude;
     uint32_t searchedBudget = 0;
     int searchCalls = 0;
+    // The search runs out of memory, as a search over too many candidates does.
+    bool searchOutOfMemory = false;
 
     LoadCode load(const std::wstring&) override { return kLoaded; }
     int loadProgress() override { return 100; }
@@ -90,6 +93,8 @@ public:
         searchedInclude = include;
         searchedExclude = exclude;
         searchedBudget = budget;
+        if (searchOutOfMemory)
+            throw std::bad_alloc();
         strongMatch = !searchAnswer.empty();
         int32_t score = 100000;
         for (uint32_t id : searchAnswer)

@@ -207,6 +207,20 @@ TEST_F(TmxViewerFormTest, EachFailedLoadSaysWhyAndKeepsTheWindowAsItWas) {
         EXPECT_FALSE(form->progressPopup());
         EXPECT_TRUE(IsWindowEnabled(form->hwnd));
     }
+    // A group that failed on a member names it.
+    prompts->messages.clear();
+    auto member = std::make_unique<ScriptedLoader>(std::vector<ScriptedTick>{{0, true}}, kLoadIndexFailed, nullptr,
+                                                   nullptr);
+    member->setFailedMember(L"C:\\memories\\locked.tmx");
+    nextLoader = std::move(member);
+    form->load(L"C:\\memories\\all.plexa");
+    pumpQueued(&quits);
+    form->onTimer(kLoadPollTimer);
+    ASSERT_EQ(prompts->messages.size(), 1u);
+    EXPECT_EQ(prompts->messages[0].text, text(L"GroupMemberNotOpened") + L"\nC:\\memories\\locked.tmx");
+    EXPECT_EQ(prompts->messages[0].type, static_cast<UINT>(MB_ICONERROR));
+    EXPECT_FALSE(form->provider());
+
     // Without a file a search only returns the focus to the field.
     form->search(L"file");
     EXPECT_FALSE(form->searchJob());

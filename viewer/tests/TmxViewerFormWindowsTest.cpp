@@ -3,6 +3,7 @@
 #include "core/l10n/Localization.h"
 #include "core/settings/Settings.h"
 #include "core/tests/TestFiles.h"
+#include "core/threads/JobThreadPool.h"
 #include "tmx_engine/SegmentRenderer.h"
 #include "ui_toolkit/Button.h"
 #include "ui_toolkit/CheckBox.h"
@@ -287,9 +288,9 @@ TEST_F(TmxViewerFormWindowsTest, TasksRunWithTheWindowDisabledAndACloseWaitsForT
     EXPECT_EQ(provider.searchCalls, 2);
 }
 
-// The pool refuses the job: a search gives the window back with the focus in the search field,
-// and an export says that it failed, with a real message box over the window, and writes
-// nothing.
+// The pool refuses the job: a search says that it could not run and gives the window back with
+// the focus in the search field, and an export says that it failed, with a real message box over
+// the window, and writes nothing.
 TEST_F(TmxViewerFormWindowsTest, ASearchOrExportThePoolRefusesGivesTheWindowBack) {
     pumpQueued();
     ShowWindow(form->hwnd, SW_SHOWNORMAL);
@@ -309,10 +310,14 @@ TEST_F(TmxViewerFormWindowsTest, ASearchOrExportThePoolRefusesGivesTheWindowBack
         return false;
     });
 
-    // The search: the button is clicked, nothing runs, and the user can type again at once.
+    // The search: the button is clicked, nothing runs, the user is told, and can type again at
+    // once.
     SetFocus(form->hwnd);
     clickCentre(form->searchButton()->hwnd);
     EXPECT_EQ(refused, 1);
+    ASSERT_EQ(prompts->messages.size(), 1u);
+    EXPECT_EQ(prompts->messages[0].text, Localization::instance().getString(L"SearchFailed"));
+    EXPECT_EQ(prompts->messages[0].type, static_cast<UINT>(MB_ICONERROR));
     EXPECT_FALSE(form->busy());
     EXPECT_TRUE(IsWindowEnabled(form->hwnd));
     EXPECT_EQ(GetFocus(), form->searchField()->hwnd);
@@ -363,6 +368,87 @@ TEST_F(TmxViewerFormWindowsTest, ASearchOrExportThePoolRefusesGivesTheWindowBack
     EXPECT_EQ(GetFocus(), form->searchField()->hwnd);
     EXPECT_EQ(GetFileAttributesW(target.c_str()), INVALID_FILE_ATTRIBUTES);
     ASSERT_TRUE(winui::writeWindowPng(form->hwnd, L"viewer_export_refused_after.png"));
+}
+
+// A search that cannot run to its end: the memory runs out while it searches, or the pool does
+// not take the job. The user types a query and presses Return; a real message box over the window
+// says that the search failed, and Return closes it. The window is then enabled with the focus in
+// the search field, so that the query typed next at once runs and shows its results.
+TEST_F(TmxViewerFormWindowsTest, AFailedSearchSaysSoAndGivesTheWindowBack) {
+    auto opened = std::make_unique<viewertest::FakeProvider>();
+    viewertest::FakeProvider& memory = *opened;
+    memory.addEntry(L"The door is open", L"de-DE", L"Die T\x00fcr ist offen");
+    memory.addEntry(L"Close the door", L"de-DE", L"Schlie\x00df" L"e die T\x00fcr");
+    memory.searchAnswer = {0, 1};
+    form->setLoaderFactory([&opened](const std::wstring&) -> std::unique_ptr<FileLoader> {
+        return std::make_unique<ScriptedLoader>(std::vector<ScriptedTick>{{100, true}}, kLoaded, std::move(opened),
+                                                nullptr);
+    });
+    form->setPrompts(std::make_unique<ViewerPrompts>());
+    pumpQueued();
+    ShowWindow(form->hwnd, SW_SHOWNORMAL);
+    SetForegroundWindow(form->hwnd);
+    form->load(L"C:\\memories\\doors.tmx");
+    ASSERT_TRUE(pumpUntil([&] { return !form->busy() && form->provider(); }, 10000));
+    clickCentre(form->searchField()->hwnd);
+
+    const struct {
+        const char* label;
+        bool outOfMemory;
+        bool refuse;
+        size_t resultsAfter; // a search that ran shows its empty answer; a refused one none
+        const wchar_t* shot;
+    } cases[] = {
+        {"out of memory", true, false, 0, L"viewer_search_failed.png"},
+        {"refused by the pool", false, true, 2, L"viewer_search_refused_box.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        memory.searchOutOfMemory = c.outOfMemory;
+        if (c.refuse)
+            form->setJobQueue([](Job*) { return false; });
+        bool shot = false;
+        winuitest::DialogScript dialogs({{winuitest::DialogScript::MessageBox,
+                                          [&](winuitest::DialogScript& script, HWND box) {
+                                              wchar_t text[1024] = {};
+                                              GetDlgItemTextW(box, 0xFFFF, text, 1024);
+                                              script.texts.push_back(text);
+                                              // The box and its button drawn before the picture.
+                                              RedrawWindow(box, nullptr, nullptr,
+                                                           RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+                                              for (HWND child = GetWindow(box, GW_CHILD); child;
+                                                   child = GetWindow(child, GW_HWNDNEXT))
+                                                  RedrawWindow(child, nullptr, nullptr,
+                                                               RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+                                              shot = winui::writeWindowPng(GetDesktopWindow(), c.shot);
+                                              // The user closes the box with Return.
+                                              realinput::pressKeys({VK_RETURN});
+                                          }}});
+        typeText(L"door");
+        EXPECT_EQ(form->searchField()->text(), L"door");
+        pressKey(VK_RETURN);
+        ASSERT_TRUE(pumpUntil([&] { return dialogs.remaining() == 0 && !form->busy(); }, 10000));
+        settleInput();
+        EXPECT_TRUE(shot);
+        ASSERT_EQ(dialogs.texts.size(), 1u);
+        EXPECT_EQ(dialogs.texts[0], Localization::instance().getString(L"SearchFailed"));
+        EXPECT_TRUE(IsWindowEnabled(form->hwnd));
+        EXPECT_EQ(GetFocus(), form->searchField()->hwnd);
+        EXPECT_EQ(form->resultsBox()->results().size(), c.resultsAfter);
+
+        // The window is the user's again: the next query, typed at once, is searched.
+        memory.searchOutOfMemory = false;
+        form->setJobQueue(startJob);
+        const int calls = memory.searchCalls;
+        typeText(L"door");
+        EXPECT_EQ(form->searchField()->text(), L"door");
+        pressKey(VK_RETURN);
+        ASSERT_TRUE(pumpUntil([&] { return !form->busy() && memory.searchCalls == calls + 1; }, 10000));
+        settleInput();
+        EXPECT_EQ(form->resultsBox()->results().size(), 2u);
+        EXPECT_TRUE(IsWindowEnabled(form->hwnd));
+    }
+    ASSERT_TRUE(winui::writeWindowPng(form->hwnd, L"viewer_search_failed_after.png"));
 }
 
 } // namespace

@@ -35,6 +35,15 @@ DWORD runVarnel(const std::wstring& folder, const std::wstring& file) {
     return run.exited ? run.exitCode : 96;
 }
 
+// A copy of the built program in the folder, with a settings file that turns the update check
+// off (the run must not reach out).
+bool placeProgram(const std::wstring& folder) {
+    Settings seeded;
+    seeded.set<bool>(L"disableUpdateChecks", true);
+    return CopyFileW(L"" VARNEL_EXE_PATH, (folder + L"\\Varnel.exe").c_str(), FALSE) &&
+           seeded.saveFile(folder + L"\\Varnel.cfg");
+}
+
 struct EditSearch {
     HWND found = nullptr;
     static BOOL CALLBACK visit(HWND window, LPARAM parameter) {
@@ -59,11 +68,8 @@ TEST(VarnelProgramTest, FindsAWordAtALineEndOfARealMemory) {
     const std::wstring folder = makeScratchFolder(L"varnel-lines");
     const std::wstring program = folder + L"\\Varnel.exe";
     const std::wstring memory = folder + L"\\multi-b.tmx";
-    ASSERT_TRUE(CopyFileW(L"" VARNEL_EXE_PATH, program.c_str(), FALSE));
     ASSERT_TRUE(CopyFileW(corpus.c_str(), memory.c_str(), FALSE));
-    Settings seeded;
-    seeded.set<bool>(L"disableUpdateChecks", true);
-    ASSERT_TRUE(seeded.saveFile(folder + L"\\Varnel.cfg"));
+    ASSERT_TRUE(placeProgram(folder));
 
     const realinput::CursorKeeper cursor;
     const std::wstring png = L"varnel_multi_b_line_breaks.png";
@@ -333,4 +339,75 @@ TEST(VarnelProgramTest, OpensADocumentFromItsCommandLineAndShowsItsRows) {
     EXPECT_EQ(shownTexts, std::vector<std::wstring>{field});
     // Nothing was edited: the document is as it was.
     EXPECT_EQ(testfiles::readText(copy), before);
+}
+
+namespace {
+
+// The texts of a window's child controls, one after another.
+std::wstring childTexts(HWND window) {
+    std::wstring all;
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t text[512] = {};
+        GetWindowTextW(child, text, 512);
+        all += text;
+        all += L"\n";
+    }
+    return all;
+}
+
+} // namespace
+
+// A group of a real memory and a member whose index cannot be written (a folder stands at its
+// name): the program says which member it could not open. The screenshot is there to be looked at.
+TEST(VarnelProgramTest, AGroupNamesTheMemberItCouldNotIndex) {
+    const std::wstring corpus = testfiles::corpusPath(L"fr-small.tmx");
+    if (GetFileAttributesW(corpus.c_str()) == INVALID_FILE_ATTRIBUTES)
+        GTEST_SKIP() << "../shared/corpus is absent: the real memory is not tried";
+    const std::wstring folder = makeScratchFolder(L"varnel-group-member");
+    const std::wstring program = folder + L"\\Varnel.exe";
+    ASSERT_TRUE(placeProgram(folder));
+    ASSERT_TRUE(CopyFileW(corpus.c_str(), (folder + L"\\fr-small.tmx").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(corpus.c_str(), (folder + L"\\locked.tmx").c_str(), FALSE));
+    ASSERT_TRUE(CreateDirectoryW((folder + L"\\locked.tmx.idx").c_str(), nullptr));
+    ASSERT_TRUE(testfiles::writeText(folder + L"\\team.plexa",
+                                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plexa>\n"
+                                     "<tmxfile shortName=\"A\" color=\"FF0000\">fr-small.tmx</tmxfile>\n"
+                                     "<tmxfile shortName=\"B\" color=\"0000FF\">locked.tmx</tmxfile>\n</plexa>\n"));
+
+    const realinput::CursorKeeper cursor;
+    const std::wstring png = L"varnel_group_member_not_opened.png";
+    DeleteFileW(png.c_str());
+    std::wstring shown;
+    bool captured = false;
+    const programtest::ProgramRun run = programtest::runProgramUntilClosed(
+        program, L"\"" + folder + L"\\team.plexa\"", folder, L"Varnel", [&](HWND window) {
+            DWORD process = 0;
+            GetWindowThreadProcessId(window, &process);
+            HWND message = nullptr;
+            for (int i = 0; i < 400 && !message; ++i) {
+                programtest::waitPumping(GetCurrentProcess(), 50);
+                message = programtest::findProcessDialog(process);
+            }
+            if (!message)
+                return;
+            programtest::waitPumping(GetCurrentProcess(), 300);
+            captured = winui::writeWindowPng(message, png);
+            shown = childTexts(message);
+            SetForegroundWindow(message);
+            realinput::pressKeys({VK_RETURN});
+            programtest::waitPumping(GetCurrentProcess(), 500);
+        });
+    EXPECT_TRUE(run.windowShown);
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_TRUE(captured);
+    EXPECT_NE(shown.find(L"locked.tmx"), std::wstring::npos) << testing::PrintToString(shown);
+    EXPECT_EQ(shown.find(L"fr-small.tmx"), std::wstring::npos) << testing::PrintToString(shown);
+    // The member that could be indexed has its index; the folder at the other's name is left alone.
+    EXPECT_NE(GetFileAttributesW((folder + L"\\fr-small.tmx.idx").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(GetFileAttributesW((folder + L"\\locked.tmx.idx").c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+    for (const wchar_t* name : {L"\\Varnel.exe", L"\\Varnel.cfg", L"\\fr-small.tmx", L"\\fr-small.tmx.idx",
+                                L"\\locked.tmx", L"\\team.plexa"})
+        DeleteFileW((folder + name).c_str());
+    RemoveDirectoryW((folder + L"\\locked.tmx.idx").c_str());
+    RemoveDirectoryW(folder.c_str());
 }

@@ -84,8 +84,12 @@ public:
     std::unique_ptr<TmxEntryProvider> takeProvider() override {
         return ended() && result_ == kLoaded ? std::move(provider_) : nullptr;
     }
+    std::wstring failedMember() override { return ended() ? failedMember_ : std::wstring(); }
+    // A group's member that its load failed on.
+    void setFailedMember(const std::wstring& path) { failedMember_ = path; }
 
 private:
+    std::wstring failedMember_;
     // The tick whose progress was read last decides.
     bool ended() const {
         if (ticks_.empty())
