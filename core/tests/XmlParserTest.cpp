@@ -89,9 +89,7 @@ TEST(XmlParserTest, DeclarationsCommentsCdataAndDoctype) {
         {L"<![cdata[x]]>", L"cdata [x] | done", 0},
         {L"<![CDATA[]]>", L"cdata [] | done", 0},
         {L"<![CDATA[a]b]>c]]>", L"cdata [a]b]>c] | done", 0},
-        {L"<!DOCTYPE r [ <!ENTITY x 'y'> ]><r/>",
-         L"text [ ]>] | start r {} empty | end r empty | done", 0},
-        {L"<!doctype r><r/>", L"start r {} empty | end r empty | done", 0},
+        {L"<!doctype r><r/>", L"doctype [r] | start r {} empty | end r empty | done", 0},
         {L"<!DOCTYPE>x", L"text [x] | done", 0},
         {L"<!x>", L"error", 3},
         {L"<!-x>", L"error", 3},
@@ -149,6 +147,25 @@ TEST(XmlParserTest, SyntaxErrorsStopAtTheFailingUnit) {
     }
 }
 
+// A document type declaration ends at its own '>': not at one inside its internal subset, in a
+// quoted literal, a comment or a processing instruction there. Its text comes whole, as written.
+TEST(XmlParserTest, DoctypeIsDeliveredWholeWithItsInternalSubset) {
+    static const ParseCase cases[] = {
+        {L"<!DOCTYPE r [ <!ENTITY x 'y'> ]><r/>",
+         L"doctype [r [ <!ENTITY x 'y'> ]] | start r {} empty | end r empty | done", 0},
+        {L"<!DOCTYPE tmx SYSTEM \"tmx14.dtd\" [\r\n  <!ENTITY product \"Acme > Writer\">\r\n]>\n<r/>",
+         L"doctype [tmx SYSTEM \"tmx14.dtd\" [\n  <!ENTITY product \"Acme > Writer\">\n]] | text [\n] | "
+         L"start r {} empty | end r empty | done", 0},
+        {L"<!DOCTYPE r [<!ENTITY a \"]>\"><!-- ]> it's --><?pi ]> '?>]><r/>",
+         L"doctype [r [<!ENTITY a \"]>\"><!-- ]> it's --><?pi ]> '?>]] | start r {} empty | end r empty | done", 0},
+        {L"<!DOCTYPE r [<!ENTITY a '&#60;'> <!ENTITY b '&amp;'>]><r/>",
+         L"doctype [r [<!ENTITY a '&#60;'> <!ENTITY b '&amp;'>]] | start r {} empty | end r empty | done", 0},
+        {L"<!DOCTYPE r SYSTEM 'a>b'><r/>", L"doctype [r SYSTEM 'a>b'] | start r {} empty | end r empty | done", 0},
+        {L"<!DOCTYPE r [ <!ENTITY x 'y'>", L"error", 3},
+    };
+    checkCases(cases, sizeof cases / sizeof cases[0]);
+}
+
 TEST(XmlParserTest, MarkupPositionsDescribeTheMarkupBeingReported) {
     static const ParseCase cases[] = {
         {L"<x/>", L"start x {} empty @0+4 #0 | end x empty @0+4 #0 | done", 0},
@@ -157,7 +174,7 @@ TEST(XmlParserTest, MarkupPositionsDescribeTheMarkupBeingReported) {
          L"end r @15+5 #16 | comment [c] @20+8 #21 | done", 0},
         {L"<?xml version='1'?><![CDATA[z]]>",
          L"pi xml {version=1} @0+0 #0 | cdata [z] @19+0 #19 | done", 0},
-        {L"<!DOCTYPE d>x<r/>", L"text [x] @-1+0 #-1 | start r {} empty @13+4 #13 | "
+        {L"<!DOCTYPE d>x<r/>", L"doctype [d] @0+12 #0 | text [x] @-1+0 #-1 | start r {} empty @13+4 #13 | "
                                L"end r empty @13+4 #13 | done", 0},
     };
     checkCases(cases, sizeof cases / sizeof cases[0], true);

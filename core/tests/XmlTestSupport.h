@@ -24,6 +24,7 @@ public:
     void processingInstruction(const std::wstring& target, const XmlAttributes& attributes) override {
         record(L"pi " + target + L" " + attributesText(attributes));
     }
+    void doctype(const std::wstring& text) override { record(L"doctype [" + text + L"]"); }
     void comment(const std::wstring& text) override { record(L"comment [" + text + L"]"); }
     void startElement(const std::wstring& name, const XmlAttributes& attributes, bool isEmpty) override {
         record(L"start " + name + L" " + attributesText(attributes) + (isEmpty ? L" empty" : L""));

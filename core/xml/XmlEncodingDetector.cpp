@@ -3,14 +3,16 @@
 #include "core/xml/Utf8Sequence.h"
 #include "core/xml/XmlStream.h"
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
 // A declaration is short; one that does not end within this many bytes is not read.
 constexpr size_t kDeclarationWindow = 256;
-// Beyond this many well-formed multi-byte sequences the sample is taken for UTF-8 at once.
-constexpr int kSequencesForUtf8 = 10;
+// The block in which the rest of a file is checked for UTF-8.
+constexpr size_t kCheckBlock = 1 << 20;
 
 bool isXmlBlank(uint8_t c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -20,23 +22,50 @@ uint8_t lowered(uint8_t c) {
     return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c - 'A' + 'a') : c;
 }
 
-// The length of the well-formed multi-byte sequence at p (the bytes up to end), 0 when there is
-// none; -1 when the bytes end inside what may be one.
-ptrdiff_t wellFormedSequenceAt(const uint8_t* p, const uint8_t* end) {
-    const ptrdiff_t need = utf8sequence::length(*p);
-    if (need == 0) {
-        return 0;
-    }
-    if (end - p < need) {
-        for (const uint8_t* q = p + 1; q < end; ++q) {
-            if (!utf8sequence::isContinuation(*q)) {
-                return 0;
-            }
+// UTF-16 without a byte-order mark shows by the zero bytes of its ASCII, all on one parity
+// (odd offsets: little-endian). Nothing else counts: line ends and tabs of 8-bit text on even
+// lines would otherwise pass for those zeros.
+int32_t utf16ByZeroBytes(const uint8_t* bytes, size_t length) {
+    int zeros[2] = {1, 1};
+    for (size_t i = 0; i < length; ++i) {
+        if (bytes[i] != 0) {
+            continue;
         }
-        return -1;
+        const int parity = static_cast<int>(i & 1);
+        if (++zeros[parity] / zeros[parity ^ 1] > 16) {
+            return parity == 1 ? kXmlEncodingUtf16Le : kXmlEncodingUtf16Be;
+        }
     }
-    uint32_t codePoint = 0;
-    return utf8sequence::isWellFormed(p, need, codePoint) ? need : 0;
+    return kXmlEncodingNone;
+}
+
+// Whether the bytes and all that more delivers after them are UTF-8. The rest of the file is
+// read block by block, and the check stops at the first byte that cannot be UTF-8.
+bool isUtf8Throughout(const uint8_t* bytes, size_t length,
+                      const XmlEncodingDetector::MoreBytes& more) {
+    bool damaged = false;
+    size_t carried = length - XmlEncodingDetector::utf8Prefix(bytes, length, damaged);
+    if (damaged) {
+        return false;
+    }
+    if (!more) {
+        return carried == 0;
+    }
+    std::vector<uint8_t> block(kCheckBlock);
+    std::memcpy(block.data(), bytes + length - carried, carried);
+    for (;;) {
+        const size_t got = more(block.data() + carried, block.size() - carried);
+        if (got == 0) {
+            return carried == 0; // a sequence cut off by the end of the file
+        }
+        const size_t filled = carried + got;
+        const size_t whole = XmlEncodingDetector::utf8Prefix(block.data(), filled, damaged);
+        if (damaged) {
+            return false;
+        }
+        carried = filled - whole;
+        std::memmove(block.data(), block.data() + whole, carried);
+    }
 }
 
 } // namespace
@@ -97,37 +126,72 @@ std::string XmlEncodingDetector::declaredEncodingName(const uint8_t* bytes, size
     return declaration.substr(pos + 1, close - pos - 1);
 }
 
-bool XmlEncodingDetector::isMultiByteUtf8(const uint8_t* bytes, size_t length, bool fileEndsThere) {
+size_t XmlEncodingDetector::utf8Prefix(const uint8_t* bytes, size_t length, bool& damaged) {
+    damaged = false;
     const uint8_t* p = bytes;
     const uint8_t* const end = bytes + length;
-    bool multiByte = false;
     while (p < end) {
-        if (*p < 0x80) {
+        // ASCII eight bytes at a time: most of a memory is markup.
+        while (end - p >= 8) {
+            uint32_t low;
+            uint32_t high;
+            std::memcpy(&low, p, 4);
+            std::memcpy(&high, p + 4, 4);
+            if (((low | high) & 0x80808080u) != 0) {
+                break;
+            }
+            p += 8;
+        }
+        if (p == end) {
+            break;
+        }
+        const uint8_t lead = *p;
+        if (lead < 0x80) {
             ++p;
             continue;
         }
-        const ptrdiff_t sequence = wellFormedSequenceAt(p, end);
-        if (sequence < 0) {
-            return !fileEndsThere && multiByte;
+        // Two- and three-byte sequences, most of a memory's other text, checked in place: a
+        // lead of C2 or more is no overlong form, nor is E0 before A0 or more.
+        if (lead >= 0xC2 && lead < 0xE0 && end - p >= 2) {
+            if (!utf8sequence::isContinuation(p[1])) {
+                damaged = true;
+                break;
+            }
+            p += 2;
+            continue;
         }
-        if (sequence == 0) {
-            return false;
+        if (lead >= 0xE0 && lead < 0xF0 && end - p >= 3) {
+            if (!utf8sequence::isContinuation(p[1]) || !utf8sequence::isContinuation(p[2]) ||
+                (lead == 0xE0 && p[1] < 0xA0)) {
+                damaged = true;
+                break;
+            }
+            p += 3;
+            continue;
         }
-        multiByte = true;
-        p += sequence;
+        const ptrdiff_t need = utf8sequence::length(lead);
+        if (need == 0) {
+            damaged = true;
+            break;
+        }
+        if (end - p < need) {
+            break;
+        }
+        uint32_t codePoint = 0;
+        if (!utf8sequence::isWellFormed(p, need, codePoint)) {
+            damaged = true;
+            break;
+        }
+        p += need;
     }
-    return multiByte;
+    return static_cast<size_t>(p - bytes);
 }
 
-bool XmlEncodingDetector::detect(const uint8_t* bytes, size_t length, bool fileEndsThere,
+bool XmlEncodingDetector::detect(const uint8_t* bytes, size_t length, const MoreBytes& more,
                                  int32_t& encoding, int32_t& bomLength) {
     bomLength = 0;
     if (length < 2) {
         return false;
-    }
-    if (length > kSampleBytes) {
-        length = kSampleBytes;
-        fileEndsThere = false;
     }
     if (bytes[0] == 0xFF && bytes[1] == 0xFE) {
         encoding = kXmlEncodingUtf16Le;
@@ -152,28 +216,13 @@ bool XmlEncodingDetector::detect(const uint8_t* bytes, size_t length, bool fileE
         encoding = declared;
         return true;
     }
-    // Past the declaration's room: bytes below 0x10 cluster on one parity in UTF-16 text, and
-    // many well-formed multi-byte sequences betray UTF-8 early.
-    const size_t first = kBomBytes + kDeclarationBytes;
-    int small[2] = {1, 1};
-    int sequences = 0;
-    for (size_t i = first; i < length; ++i) {
-        const uint8_t b = bytes[i];
-        const int parity = static_cast<int>(i & 1);
-        if ((b & 0xF0) == 0) {
-            ++small[parity];
-            if (small[parity] / small[parity ^ 1] > 16) {
-                encoding = parity == 1 ? kXmlEncodingUtf16Le : kXmlEncodingUtf16Be;
-                return true;
-            }
-        } else if (b >= 0xC0 && wellFormedSequenceAt(bytes + i, bytes + length) > 0 &&
-                   ++sequences > kSequencesForUtf8) {
-            encoding = kXmlEncodingUtf8;
-            return true;
-        }
+    const int32_t utf16 = utf16ByZeroBytes(bytes, length < kSampleBytes ? length : kSampleBytes);
+    if (utf16 != kXmlEncodingNone) {
+        encoding = utf16;
+        return true;
     }
-    // XML without a declaration is UTF-8; bytes that cannot be UTF-8 (or hold only ASCII, which
-    // reads the same either way as far as the sample goes) stay with the system's code page.
-    encoding = isMultiByteUtf8(bytes, length, fileEndsThere) ? kXmlEncodingUtf8 : kXmlEncodingAnsi;
+    // XML without a declaration is UTF-8; only bytes that cannot be UTF-8 are the system's code
+    // page. A sample would not do: many files hold nothing but ASCII for their first megabytes.
+    encoding = isUtf8Throughout(bytes, length, more) ? kXmlEncodingUtf8 : kXmlEncodingAnsi;
     return true;
 }

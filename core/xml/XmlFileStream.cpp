@@ -88,9 +88,12 @@ bool XmlFileStream::detectEncoding(const std::wstring& path, int32_t& encoding,
     }
     std::vector<uint8_t> sample(XmlEncodingDetector::kSampleBytes);
     const DWORD got = readFully(file.get(), sample.data(), static_cast<DWORD>(sample.size()));
-    LARGE_INTEGER size;
-    const bool fileEndsThere = GetFileSizeEx(file.get(), &size) && size.QuadPart <= static_cast<LONGLONG>(got);
-    return XmlEncodingDetector::detect(sample.data(), got, fileEndsThere, encoding, bomLength);
+    // A file without a byte-order mark or a declaration is read on to its end, or to its first
+    // byte that cannot be UTF-8.
+    const XmlEncodingDetector::MoreBytes more = [&file](uint8_t* dest, size_t room) -> size_t {
+        return readFully(file.get(), dest, static_cast<DWORD>(room));
+    };
+    return XmlEncodingDetector::detect(sample.data(), got, more, encoding, bomLength);
 }
 
 uint32_t XmlFileStream::declaredCodePage(const std::wstring& path) {

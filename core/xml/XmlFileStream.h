@@ -7,7 +7,7 @@
 #include <string>
 
 // Reads an XML file block by block with its encoding detected (byte-order mark, declaration,
-// byte statistics). Positions are offsets in the file.
+// its bytes). Positions are offsets in the file.
 class XmlFileStream : public XmlStream {
 public:
     // Delivers the bytes of one file, from a start offset on. Owns the open file.
@@ -46,7 +46,8 @@ public:
 
     int64_t fileSize() const;
 
-    // Works out the encoding of a file by XmlEncodingDetector's rule on its first bytes:
+    // Works out the encoding of a file by XmlEncodingDetector's rule (its first bytes, and all of
+    // it when they leave the question open):
     // encoding is the caller's expectation on entry and the result on success; bomLength is 0,
     // 2 or 3. False when the file cannot be opened or has fewer than two bytes.
     static bool detectEncoding(const std::wstring& path, int32_t& encoding, int32_t& bomLength);

@@ -252,6 +252,11 @@ bool XmlParserState::dispatch(wchar_t unit) {
 
     case State::Doctype:
         if (unit == L'>') {
+            // Delivered whole, internal subset included, for a copy of the document to keep.
+            if (!doctypeText_.empty()) {
+                setMarkupLength();
+                owner_.doctype(doctypeText_);
+            }
             doctypeText_.clear();
             resetMarkup();
             state_ = State::Content;
@@ -260,6 +265,10 @@ bool XmlParserState::dispatch(wchar_t unit) {
         if (unit == 0) {
             return fail(kXmlErrorInvalidFormat);
         }
+        if ((classes & kBlank) && doctypeText_.empty()) {
+            return true;
+        }
+        doctypeScan_ = XmlDoctypeScan();
         beginToken(Token::DoctypeText, State::Doctype);
         return collect(unit);
 
@@ -416,6 +425,18 @@ bool XmlParserState::collect(wchar_t unit) {
         return true;
     }
 
+    if (token_ == Token::DoctypeText) {
+        // Taken as written: references in entity declarations are not this parser's to resolve.
+        if (block_.size() >= kBlockLimit) {
+            return fail(kXmlErrorBlockTooLarge);
+        }
+        if (unit == 0 || doctypeScan_.ends(unit)) {
+            return endToken(unit);
+        }
+        appendRaw(block_, unit);
+        return true;
+    }
+
     if (block_.size() >= kBlockLimit) {
         if (token_ != Token::Text) {
             return fail(kXmlErrorBlockTooLarge);
@@ -524,6 +545,8 @@ const wchar_t* XmlParserState::collectRun(const wchar_t* begin, const wchar_t* e
         stops = kBrackets | kNul | kReturn;
         room = kBlockLimit - block_.size();
         break;
+    case Token::DoctypeText:
+        return begin; // its brackets and quotes are followed unit by unit
     default:
         if (quote_ != 0) {
             stops = kBrackets | quotedStops(quote_);

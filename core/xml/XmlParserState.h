@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/xml/XmlAttributes.h"
+#include "core/xml/XmlDoctypeScan.h"
 #include "core/xml/XmlMemoryStream.h"
 
 #include <cstdint>
@@ -129,6 +130,7 @@ private:
     std::wstring attributeValue_;
     std::wstring text_;
     std::wstring doctypeText_;
+    XmlDoctypeScan doctypeScan_;
     std::wstring commentText_;
     std::wstring referenceName_;
     XmlAttributes attributes_;

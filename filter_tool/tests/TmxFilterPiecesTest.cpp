@@ -66,6 +66,10 @@ std::vector<Case> cases() {
         {"UTF-8", filtertest::utf8(document(units))},
         {"UTF-16LE", utf16le(document(units))},
         {"one unit", filtertest::utf8(document(body(1)))},
+        {"a document type with an internal subset",
+         filtertest::utf8(L"<?xml version=\"1.0\"?>\n<!DOCTYPE tmx SYSTEM \"tmx14.dtd\" [\n  <!ENTITY e \"x>y\">\n]>\n"
+                          L"<tmx version=\"1.4\">\n<header srclang=\"en-US\"/>\n<body>\n" + units +
+                          L"</body>\n</tmx>\n")},
         {"a tu tag in a comment", filtertest::utf8(document(units + L"<!-- <tu> -->\n" + units))},
         {"a tu tag in CDATA", filtertest::utf8(document(units + L"<tu><tuv xml:lang=\"en-US\"><seg><![CDATA[<tu>]]>"
                                                                 L"</seg></tuv></tu>\n" + units))},

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -120,5 +121,43 @@ TEST(TmxFilterTest, OutputNamingTheInputIsRefused) {
         const TmxFilterResult result = filterTmxFile(input, output, L"ja", false);
         EXPECT_EQ(result.errorCode, kXmlErrorIo) << testing::PrintToString(output);
         EXPECT_EQ(readText(input), original) << testing::PrintToString(output);
+    }
+}
+
+// Inputs that once came out broken: a document type with an internal subset (the copy began with
+// a stray "]&gt;" and was no XML), and a plain-ASCII memory of even-length lines without a
+// declaration (taken for UTF-16 and written as CJK characters).
+TEST(TmxFilterTest, KeepsAnInternalSubsetAndReadsAsciiLinesAsAscii) {
+    struct Case {
+        const wchar_t* file;
+        const char* head; // what the copy begins with
+        int units;
+        std::vector<std::wstring> firstSegments;
+    };
+    const Case cases[] = {
+        {L"internal-dtd-subset.tmx",
+         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE tmx SYSTEM \"tmx14.dtd\" [\n"
+         "  <!ENTITY product \"Acme Writer\">\n]>\n<tmx version=\"1.4\">\n",
+         2,
+         {L"Open the file", L"Datei \xF6" L"ffnen", L"Close the file", L"Datei schlie\xDF" L"en"}},
+        {L"ascii-even-lines-nodecl.tmx", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<tmx version=\"1.4\">\n", 32,
+         {L"Open the file number 0", L"Datei Nummer 0 oeffnen"}},
+    };
+    ScratchFolder folder;
+    const std::wstring out = folder.file(L"out.tmx");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(filtertest::utf8(c.file));
+        const TmxFilterResult result = filterTmxFile(dataPath(c.file), out, L"de", false);
+        ASSERT_TRUE(result.succeeded()) << testing::PrintToString(result.errorMessage);
+        EXPECT_EQ(result.unitsWritten, c.units);
+        const std::string bytes = readText(out);
+        EXPECT_EQ(bytes.compare(0, std::strlen(c.head), c.head), 0) << bytes.substr(0, 200);
+        EXPECT_EQ(bytes.find("]&gt;"), std::string::npos);
+        ReadBack back;
+        ASSERT_EQ(readBackFile(out, back), 0);
+        ASSERT_GE(back.segments.size(), c.firstSegments.size());
+        EXPECT_EQ(back.segments.size(), static_cast<size_t>(2 * c.units));
+        for (size_t i = 0; i < c.firstSegments.size(); ++i)
+            EXPECT_EQ(back.segments[i], c.firstSegments[i]);
     }
 }

@@ -142,8 +142,8 @@ std::map<uint32_t, PlainUnit> plainUnits(const std::string& bytes) {
 // mark, and before the end, a blank or a closing mark. A dot or an apostrophe after it counts
 // only where no letter follows, since "only.txt" and "file’s" are other words.
 bool standsAlone(const std::wstring& text, const std::wstring& phrase) {
-    const wchar_t* const opening = L" \t\r\n([{\"'/=,:;-\u201C\u2018\u00AB\u2014";
-    const wchar_t* const closing = L" \t\r\n)]}\"'/=,:;!?-\u2026\u201D\u00BB\u2014";
+    const wchar_t* const opening = L" \t\r\n([{\"'`/=,:;-\u201C\u2018\u00AB\u2014";
+    const wchar_t* const closing = L" \t\r\n)]}\"'`/=,:;!?-\u2026\u201D\u00BB\u2014";
     for (size_t at = text.find(phrase); at != std::wstring::npos; at = text.find(phrase, at + 1)) {
         const size_t end = at + phrase.size();
         const bool startOk = at == 0 || std::wcschr(opening, text[at - 1]) != nullptr;
@@ -265,6 +265,27 @@ TEST_F(WordSearchRealDataTest, HyphenatedWordsFindTheUnitsThatHoldBothHalves) {
     }
 }
 
+// Software messages quote with a backtick (`dirs', `--help'): the word after it is a word of its
+// own. The plain reading must see such units, or the comparison would not show the quoting.
+TEST_F(WordSearchRealDataTest, WordsQuotedWithABacktickAreFound) {
+    testfiles::TempDir dir(L"word_search_backtick");
+    const MemoryCase memories[] = {
+        {L"fr-small.tmx", {L"quiet"}},
+        {L"multi-b.tmx", {L"dirs", L"pushd", L"popd", L"declare"}},
+    };
+    for (const MemoryCase& memory : memories) {
+        SCOPED_TRACE(toUtf8(memory.file));
+        const std::map<uint32_t, PlainUnit> units = plainUnits(testfiles::readText(testfiles::corpusPath(memory.file)));
+        for (const wchar_t* query : memory.queries) {
+            size_t quoted = 0;
+            for (const auto& u : units)
+                quoted += u.second.source.find(L"`" + std::wstring(query)) != std::wstring::npos ? 1 : 0;
+            EXPECT_GT(quoted, 0u) << toUtf8(query);
+        }
+        EXPECT_GT(expectPlainMatches(memory, dir), 0u);
+    }
+}
+
 // The largest memory holds words before an ellipsis and a closing quotation mark ("installing
 // updates…", "Manage Custom Sizes…", "APPLICATION [URI…]") besides its hyphenated words.
 TEST_F(WordSearchRealDataTest, WordsBeforeAnEllipsisOrAClosingQuoteAreFoundInTheLargestMemory) {
@@ -272,7 +293,7 @@ TEST_F(WordSearchRealDataTest, WordsBeforeAnEllipsisOrAClosingQuoteAreFoundInThe
     const MemoryCase memory = {L"pairs-b.tmx",
                                {L"updates", L"installing updates", L"custom sizes", L"other application",
                                 L"sizes", L"uri", L"orange", L"pause", L"read-only", L"cherry-pick", L"e-mail",
-                                L"non-zero"}};
+                                L"non-zero", L"outdigit"}};
     EXPECT_GT(expectPlainMatches(memory, dir), 0u);
 }
 

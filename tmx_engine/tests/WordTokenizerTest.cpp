@@ -98,6 +98,11 @@ TEST(WordTokenizerTest, PunctuationJoinsAWordOnlyBeforeALetter) {
         {L"abc\u201D.de", L"[1:abc/abc][2:\u201D][2:.][1:de/de]"},
         // Full-width braces are braces.
         {L"ab\uFF5D", L"[1:ab/ab][2:\uFF5D]"},
+        // The backtick is a quotation mark, as software messages use it, never part of a word.
+        {L"`none'", L"[2:`][1:none/none][2:']"},
+        {L"`/file`", L"[2:`][0:/][1:file/file][2:`]"},
+        {L"use `make' or ``cc''", L"[1:use/use][3: ][2:`][1:make/make][2:'][3: ][1:or/or][3: ][2:``][1:cc/cc][2:'']"},
+        {L"a`b", L"[1:a/a][2:`][1:b/b]"},
     };
     expectTokens(cases);
 }
@@ -158,7 +163,7 @@ TEST(WordTokenizerTest, EmptyTextGivesNoTokenAndPositionsCoverTheText) {
 TEST(WordTokenizerTest, CharacterClassesFollowTheTable) {
     const std::pair<wchar_t, uint16_t> cases[] = {
         {L'\t', 0x40},    {L'\n', 0x40},    {L'!', 0x80},     {L'#', 0},        {L'-', 0x80},
-        {L'0', 0x20},     {L'A', 0x0B},     {L'`', 0x09},     {L'z', 0x09},     {L'{', 0x84},
+        {L'0', 0x20},     {L'A', 0x0B},     {L'`', 0x80},     {L'z', 0x09},     {L'{', 0x84},
         {L'~', 0},        {0x9F, 0},        {0xA0, 0xC0},     {0xAB, 0x84},     {0xB5, 0},
         {0xC0, 0x0F},     {0xD7, 0},        {0xDF, 0x0D},     {0xF7, 0},        {0x100, 0x0F},
         {0x101, 0x0D},    {0x178, 0x0F},    {0x179, 0x0F},    {0x17A, 0x0D},    {0x17E, 0x0D},
@@ -173,7 +178,7 @@ TEST(WordTokenizerTest, CharacterClassesFollowTheTable) {
         {0x2026, 0x84},   {0x3000, 0xC0},   {0x3001, 0x80},   {0x300E, 0x84},   {0x3031, 0x104},
         {0x3036, 0},      {0x3041, 0x100},  {0xD800, 0x100},  {0xFAFF, 0x100},  {0xFB00, 0},
         {L'\r', 0x40},   {0x85, 0x40},     {0x2028, 0x40},   {0x2029, 0x40},
-        {0xFF01, 0x80},   {0xFF21, 0x0B},   {0xFF41, 0x09},   {0xFF5B, 0x84},   {0xFFFF, 0x0D},
+        {0xFF01, 0x80},   {0xFF21, 0x0B},   {0xFF40, 0x80},   {0xFF41, 0x09},   {0xFF5B, 0x84},   {0xFFFF, 0x0D},
     };
     for (const auto& c : cases)
         EXPECT_EQ(getCharClass(c.first), c.second) << "unit " << std::hex << static_cast<unsigned>(c.first);

@@ -239,6 +239,40 @@ def flatten(seg):
     return parts
 
 
+def doctype_of(path):
+    """The document type declaration as the file spells it, internal subset included."""
+    with open(path, "rb") as f:
+        text = f.read().decode("utf-8")
+    start = text.find("<!DOCTYPE")
+    if start < 0:
+        return None
+    subset = text.find("[", start)
+    close = text.find(">", start)
+    if 0 <= subset < close:
+        close = text.find("]", subset)
+        close = text.find(">", close)
+    return text[start:close + 1]
+
+
+def check_fuzz_found(args, failures, folder):
+    """Memories that once came out of the filter broken: each is copied unit for unit, and the
+    document type comes out as the input spells it."""
+    names = ["filter/internal-dtd-subset.tmx", "encoding/ascii-even-lines-nodecl.tmx"]
+    if not os.path.isdir(folder):
+        print("SKIPPED the fuzz-found memories: %s is absent" % folder)
+        return
+    for name in names:
+        path = os.path.join(folder, name)
+        outputs = check_filter(args, failures, path, ["de"], args.work)
+        out = outputs["de"]
+        if doctype_of(out) != doctype_of(path):
+            failures.add("%s: document type %r, expected %r" % (name, doctype_of(out), doctype_of(path)))
+        lint = subprocess.run(["xmllint", "--noout", out], capture_output=True) if shutil.which("xmllint") else None
+        if lint is not None and lint.returncode != 0:
+            failures.add("%s: the output is not well-formed: %s" % (name, lint.stderr.decode("utf-8", "replace")))
+        os.remove(out)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--wine", required=True)
@@ -256,6 +290,8 @@ def main():
         outputs = check_filter(args, failures, fixture, ["de", "fr"], args.work)
         check_no_language(failures, outputs["fr"], "frp")
         check_export(args, failures, fixture, "de-DE", ["line", "applications", "arpitan"], args.work, dtd)
+
+    check_fuzz_found(args, failures, os.path.join(os.path.dirname(os.path.abspath(args.corpus)), "fuzz-found"))
 
     if not os.path.isdir(args.corpus):
         print("SKIPPED the real memories: %s is absent" % args.corpus)

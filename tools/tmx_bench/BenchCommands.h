@@ -36,6 +36,9 @@ int commandStages(const std::vector<std::wstring>& args);
 // reopen FILE.tmx [--times N]: the time of each way of opening a current index, and of the load.
 int commandReopen(const std::vector<std::wstring>& args);
 
+// encoding FILE [--times N]: the encoding found for a file and the time its detection takes.
+int commandEncoding(const std::vector<std::wstring>& args);
+
 // True for a path that names a group file (".plexa", any letter case).
 bool isGroupPath(const std::wstring& path);
 // index GROUP.plexa [--cancel-after MS]

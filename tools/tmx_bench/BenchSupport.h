@@ -7,7 +7,9 @@
 #include <windows.h>
 #include <psapi.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -161,6 +163,32 @@ inline bool parseUnsigned(const std::wstring& text, uint32_t& value) {
             return false;
     }
     value = static_cast<uint32_t>(v);
+    return true;
+}
+
+// The arguments "FILE [--times N]": false for others or N of 0; times keeps its default when
+// N is not given.
+inline bool parseFileAndTimes(const std::vector<std::wstring>& args, uint32_t& times) {
+    if (args.size() == 3 && args[1] == L"--times")
+        return parseUnsigned(args[2], times) && times != 0;
+    return args.size() == 1;
+}
+
+// Runs run N times and prints the fastest and the median time as NAME_min_ms and
+// NAME_median_ms; false, with NAME: failed, when one of the runs fails.
+inline bool timeRuns(const char* name, uint32_t times, const std::function<bool()>& run) {
+    std::vector<double> ms;
+    for (uint32_t i = 0; i < times; ++i) {
+        Stopwatch watch;
+        if (!run()) {
+            print(name, std::string("failed"));
+            return false;
+        }
+        ms.push_back(watch.microseconds() / 1000);
+    }
+    std::sort(ms.begin(), ms.end());
+    print((std::string(name) + "_min_ms").c_str(), fixed(ms.front(), 2));
+    print((std::string(name) + "_median_ms").c_str(), fixed(ms[ms.size() / 2], 2));
     return true;
 }
 

@@ -15,37 +15,12 @@
 #include <string>
 #include <vector>
 
-namespace {
-
 using namespace bench;
-
-// Runs open N times; false when one of them fails.
-bool timeOpen(const char* name, uint32_t times, const std::function<bool()>& open) {
-    std::vector<double> ms;
-    for (uint32_t i = 0; i < times; ++i) {
-        Stopwatch watch;
-        if (!open()) {
-            print(name, std::string("failed"));
-            return false;
-        }
-        ms.push_back(watch.microseconds() / 1000);
-    }
-    std::sort(ms.begin(), ms.end());
-    print((std::string(name) + "_min_ms").c_str(), fixed(ms.front(), 2));
-    print((std::string(name) + "_median_ms").c_str(), fixed(ms[ms.size() / 2], 2));
-    return true;
-}
-
-} // namespace
 
 int commandReopen(const std::vector<std::wstring>& args) {
     uint32_t times = 20;
-    if (args.size() == 3 && args[1] == L"--times") {
-        if (!parseUnsigned(args[2], times) || times == 0)
-            return -1;
-    } else if (args.size() != 1) {
+    if (!parseFileAndTimes(args, times))
         return -1;
-    }
     const std::wstring& path = args[0];
     const std::wstring indexPath = path + L".idx";
     {
@@ -64,26 +39,26 @@ int commandReopen(const std::vector<std::wstring>& args) {
 
     // The header alone: what the date check reads.
     const bool ok =
-        timeOpen("header", times, [&] {
+        timeRuns("header", times, [&] {
             TmxIndex index;
             return index.open(indexPath, true);
         }) &&
         // What a load opens: header, languages, entry table, bucket roots and, up to the limit,
         // every node.
-        timeOpen("index", times, [&] {
+        timeRuns("index", times, [&] {
             TmxIndex index;
             index.setTmxSize(tmxSize);
             return index.open(indexPath, false);
         }) &&
         // Every node checked whatever the size.
-        timeOpen("index_every_node", times, [&] {
+        timeRuns("index_every_node", times, [&] {
             TmxIndex index;
             index.setTmxSize(tmxSize);
             index.setFullCheckLimit(UINT64_MAX);
             return index.open(indexPath, false);
         }) &&
         // The whole load of the current index: the date check, the open and the TMX file's mapping.
-        timeOpen("load", times, [&] {
+        timeRuns("load", times, [&] {
             TmxFile file;
             return file.load(path) == kLoaded;
         });
@@ -96,13 +71,13 @@ int commandReopen(const std::vector<std::wstring>& args) {
         return 1;
     const size_t covered = mapped.size() - IndexFormat::kChecksumSize;
     uint32_t table = 0;
-    timeOpen("checksum_table", times, [&] {
+    timeRuns("checksum_table", times, [&] {
         table = crc32c::finish(crc32c::updateTable(crc32c::kStart, mapped.start(), covered));
         return true;
     });
     if (crc32c::hardwareAvailable()) {
         uint32_t hardware = 0;
-        timeOpen("checksum_hardware", times, [&] {
+        timeRuns("checksum_hardware", times, [&] {
             hardware = crc32c::finish(crc32c::updateHardware(crc32c::kStart, mapped.start(), covered));
             return true;
         });

@@ -10,6 +10,7 @@
 //   tmx_bench index GROUP.plexa, tmx_bench search GROUP.plexa ...   (GroupCommands.cpp)
 //   tmx_bench document FILE [ROW TEXT]   (DocumentCommand.cpp)
 //   tmx_bench attributes COUNT   (AttributesCommand.cpp)
+//   tmx_bench encoding FILE [--times N]   (EncodingCommand.cpp)
 
 #include "tmx_engine/SearchQuery.h"
 #include "tmx_engine/SearchResults.h"
@@ -163,6 +164,7 @@ const Command kCommands[] = {
     {L"export", "export FILE.tmx LANG QUERIES.txt OUT [--max N]", commandExport},
     {L"document", "document FILE.xlf|.xliff|.sdlxliff|.ttx [ROW TEXT]", commandDocument},
     {L"attributes", "attributes COUNT", commandAttributes},
+    {L"encoding", "encoding FILE [--times N]", commandEncoding},
 };
 
 // index and search also take a group file.

@@ -436,15 +436,20 @@ TEST_F(DocumentViewWindowTest, ARowIsLookedUpInTheDocumentsLanguageAndFindsItsOw
 // the command line, edited with the keyboard and saved: the file differs only at the row's
 // target, and reads back with the new target and as many rows.
 TEST_F(DocumentViewWindowTest, EachKindOfDocumentIsEditedAndSavedInPlace) {
+    // A document of plain ASCII without a declaration is UTF-8, as XML has it: the typed "ü"
+    // goes into it as UTF-8, not in the system's code page.
     const struct {
         std::wstring source;
         const wchar_t* name;
         int32_t row;
+        const char* typedU; // the bytes of the typed "ü" in the saved file, when checked
+        const wchar_t* shot;
     } documents[] = {
-        {documenttest::corpusDocument(L"sed-en-de.xlf"), L"sed.xlf", 2},
-        {documenttest::corpusDocument(L"grep-en-ja.xlf"), L"grep.xlf", 7},
-        {corpus, L"diffutils.sdlxliff", 7},
-        {L"" TEST_DATA_DIR "/guide-en-de.ttx", L"guide.ttx", 1},
+        {documenttest::corpusDocument(L"sed-en-de.xlf"), L"sed.xlf", 2, nullptr, nullptr},
+        {documenttest::corpusDocument(L"grep-en-ja.xlf"), L"grep.xlf", 7, nullptr, nullptr},
+        {corpus, L"diffutils.sdlxliff", 7, nullptr, nullptr},
+        {L"" TEST_DATA_DIR "/ascii-nodecl.xlf", L"ascii.xlf", 1, "\xC3\xBC", L"viewer_document_ascii_saved.png"},
+        {L"" TEST_DATA_DIR "/guide-en-de.ttx", L"guide.ttx", 1, nullptr, nullptr},
     };
     const std::wstring typed = L"Neu & <gut> \u00FC\xD83D\xDE00";
     documenttest::WorkFolder folder(L"each-kind");
@@ -485,6 +490,13 @@ TEST_F(DocumentViewWindowTest, EachKindOfDocumentIsEditedAndSavedInPlace) {
         ASSERT_TRUE(reread && !reread->failed());
         EXPECT_EQ(reread->rowCount(), rowCount);
         EXPECT_EQ(plainTarget(*reread, d.row), typed);
+        if (d.typedU != nullptr) {
+            EXPECT_NE(saved.find(std::string("Neu &amp; &lt;gut&gt; ") + d.typedU), std::string::npos)
+                << saved;
+        }
+        if (d.shot != nullptr) {
+            ASSERT_TRUE(documenttest::screenshot(form->hwnd, d.shot));
+        }
     }
     ASSERT_TRUE(documenttest::screenshot(form->hwnd, L"viewer_document_ttx.png"));
 }
