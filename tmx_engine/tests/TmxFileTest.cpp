@@ -600,8 +600,8 @@ TEST(TmxFileTest, AJapaneseMemoryWithoutADeclarationReadsAndSearchesAsUtf8) {
         EXPECT_EQ(found, scanned);
     }
 
-    // An index an earlier build made of this memory read as ANSI (the encoding word after the
-    // magic, the version and the date says 1) is built again, though its date is current.
+    // An index whose encoding word says ANSI (as earlier builds wrote for this memory) is built
+    // again, though its date is current: the word is covered by the checksum.
     owned.reset();
     const std::wstring indexPath = tmx + L".idx";
     std::string index = testfiles::readText(indexPath);
