@@ -214,7 +214,7 @@ unsigned long long indexContent(const std::wstring& tmx, uint32_t& entries, size
 
 // Memories whose units hold their source first and no other form of the source language give
 // the index they gave before the source was settled at the unit's end: the figures below are
-// those of the build before that change.
+// those of the build before that change, with today's word rules (the backtick a punctuation mark).
 TEST(UnitSourceTest, RealMemoriesWithTheSourceFirstKeepTheirIndexContent) {
     if (!testfiles::exists(testfiles::corpusPath(L"README.md"))) {
         std::printf("SKIPPED: no real memories (../shared/corpus is absent)\n");
@@ -226,9 +226,9 @@ TEST(UnitSourceTest, RealMemoriesWithTheSourceFirstKeepTheirIndexContent) {
         size_t languages;
         unsigned long long digest;
     } cases[] = {
-        {L"fr-small.tmx", 857, 1, 0xCD7F1B8F44EBE72Dull},
-        {L"fr-small-utf16le.tmx", 857, 1, 0xB75CB60BBFDCF2EDull},
-        {L"multi-b.tmx", 59099, 16, 0xB10B9368ED189F01ull},
+        {L"fr-small.tmx", 857, 1, 0x4E2F986B392EAF66ull},
+        {L"fr-small-utf16le.tmx", 857, 1, 0x0B09792BE48D7F66ull},
+        {L"multi-b.tmx", 59099, 16, 0xBD222B1D13635C06ull},
     };
     testfiles::TempDir dir(L"unit_source_real");
     for (const auto& c : cases) {
