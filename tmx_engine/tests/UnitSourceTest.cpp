@@ -3,6 +3,8 @@
 #include "core/util/LanguageCode.h"
 #include "core/util/Utf8.h"
 
+#include "tmx_engine/SearchQuery.h"
+#include "tmx_engine/SearchResults.h"
 #include "tmx_engine/TermList.h"
 #include "tmx_engine/TmxEntry.h"
 #include "tmx_engine/TmxFile.h"
@@ -244,6 +246,84 @@ TEST(UnitSourceTest, RealMemoriesWithTheSourceFirstKeepTheirIndexContent) {
         EXPECT_EQ(entries, c.entries);
         EXPECT_EQ(languages, c.languages);
         EXPECT_EQ(digest, c.digest);
+    }
+}
+
+// The kinds of unit that other tools write and that a translator's memory must open whole: a
+// target before its source, US and UK English side by side, TMX 1.1's lang, the source in another
+// form of the language. In UTF-8 without a declaration and in UTF-16 of either byte order, with
+// and without a byte-order mark, each unit gets one entry per target, and a word of its source
+// finds it in each of its target languages.
+TEST(UnitSourceTest, MemoriesOfEveryKindOpenWholeInEveryEncoding) {
+    const std::string text =
+        "<tmx version=\"1.4\"><header creationtool=\"kit\" srclang=\"en-US\"/><body>\n"
+        "<tu tuid=\"1\"><tuv xml:lang=\"fr\"><seg>Avant</seg></tuv><tuv xml:lang=\"en-US\"><seg>alpha first</seg></tuv></tu>\n"
+        "<tu tuid=\"2\"><tuv xml:lang=\"en-US\"><seg>bravo color</seg></tuv><tuv xml:lang=\"en-GB\"><seg>bravo colour</seg>"
+        "</tuv><tuv xml:lang=\"fr\"><seg>couleur</seg></tuv></tu>\n"
+        "<tu tuid=\"3\"><tuv lang=\"EN-US\"><seg>charlie print</seg></tuv><tuv lang=\"DE\"><seg>drucken</seg></tuv></tu>\n"
+        "<tu tuid=\"4\"><tuv xml:lang=\"de\"><seg>Datei</seg></tuv><tuv xml:lang=\"en\"><seg>delta file \xC3\xA9t\xC3\xA9</seg>"
+        "</tuv></tu>\n</body></tmx>\n";
+    const std::wstring wide = testfiles::fromUtf8(text);
+    const auto utf16 = [&](bool bigEndian, bool mark) {
+        std::string bytes = mark ? (bigEndian ? "\xFE\xFF" : "\xFF\xFE") : "";
+        for (wchar_t c : wide) {
+            const char low = static_cast<char>(c & 0xFF), high = static_cast<char>(c >> 8);
+            bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+        }
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+    } files[] = {
+        {"UTF-8 without a declaration", text},
+        {"UTF-16LE with a byte-order mark", utf16(false, true)},
+        {"UTF-16BE with a byte-order mark", utf16(true, true)},
+        {"UTF-16LE without a byte-order mark", utf16(false, false)},
+        {"UTF-16BE without a byte-order mark", utf16(true, false)},
+    };
+    // Each unit's tuid, a word of its source, and its target languages.
+    const struct {
+        const wchar_t* tuid;
+        const wchar_t* word;
+        std::vector<const wchar_t*> targets;
+    } units[] = {
+        {L"1", L"alpha", {L"fr"}},
+        {L"2", L"bravo", {L"en-GB", L"fr"}},
+        {L"3", L"charlie", {L"de"}},
+        {L"4", L"delta", {L"de"}},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        testfiles::TempDir dir(L"unit_source_kinds");
+        const std::wstring tmx = dir.file(L"kit.tmx");
+        ASSERT_TRUE(testfiles::writeText(tmx, f.bytes));
+        TmxFile file;
+        ASSERT_EQ(file.load(tmx), kLoaded);
+        EXPECT_EQ(file.entryCount(), 5u);
+        std::string languages;
+        for (const auto& l : file.languages())
+            languages += (languages.empty() ? "" : " ") + toUtf8(l.first);
+        EXPECT_EQ(languages, "de en-GB fr");
+        for (const auto& u : units) {
+            for (const wchar_t* target : u.targets) {
+                SCOPED_TRACE(toUtf8(u.word) + " in " + toUtf8(target));
+                const SearchQuery query = SearchQuery::split(u.word, SearchQuery::budgetMaximum(25));
+                bool strong = false;
+                SearchResults results;
+                file.search(target, query.includeWords, query.excludeWords, query.perWordBudget, strong, results);
+                ASSERT_EQ(results.size(), 1u);
+                const TmxEntry* entry = file.readEntry(results.begin()->entryId);
+                ASSERT_NE(entry, nullptr);
+                EXPECT_EQ(entry->tuid, u.tuid);
+                EXPECT_NE(words(findSegment(*entry, entry->sourceLanguage).segment).find(toUtf8(u.word)),
+                          std::string::npos);
+            }
+        }
+        // The accented source reads in its characters, whatever the encoding.
+        const TmxEntry* last = file.readEntry(4);
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(words(findSegment(*last, last->sourceLanguage).segment), "delta file \xC3\xA9t\xC3\xA9");
     }
 }
 
