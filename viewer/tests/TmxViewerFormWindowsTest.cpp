@@ -420,6 +420,9 @@ TEST_F(TmxViewerFormWindowsTest, AFailedSearchSaysSoAndGivesTheWindowBack) {
                                                    child = GetWindow(child, GW_HWNDNEXT))
                                                   RedrawWindow(child, nullptr, nullptr,
                                                                RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+                                              // What was drawn reaches the screen before the picture.
+                                              GdiFlush();
+                                              realinput::pumpFor(300);
                                               shot = winui::writeWindowPng(GetDesktopWindow(), c.shot);
                                               // The user closes the box with Return.
                                               realinput::pressKeys({VK_RETURN});
