@@ -243,14 +243,14 @@ TEST(DamagedDocuments, RowsFlaggedUnusableTakeNoEdit) {
 // The real documents themselves: each opens, takes its edits, saves and reads back with them,
 // still valid UTF-8 where it was.
 TEST(DamagedDocuments, RealDocumentsOpenSaveAndReadBackWhole) {
-    const std::wstring folder = testfiles::sharedPath(L"corpus/xliff");
-    const std::vector<std::wstring> names = testfiles::filesIn(folder);
-    if (names.empty())
+    const std::vector<RealDocument> documents = realDocuments();
+    if (documents.empty())
         GTEST_SKIP() << "no documents at ../shared/corpus/xliff";
-    for (const std::wstring& name : names) {
+    for (const RealDocument& real : documents) {
+        const std::wstring& name = real.name;
         SCOPED_TRACE(std::string(name.begin(), name.end()));
         TempDir dir(L"realdoc");
-        const DocumentRun run = exerciseDocument(dir, name, testfiles::readText(folder + L"\\" + name), 50);
+        const DocumentRun run = exerciseDocument(dir, name, real.bytes, 50);
         EXPECT_TRUE(run.opened);
         EXPECT_TRUE(run.saved);
         EXPECT_EQ(run.fault, "");

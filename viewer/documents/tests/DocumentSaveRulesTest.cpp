@@ -228,13 +228,13 @@ TEST(DocumentSaveRules, EveryPlaceholderHasATextToShow) {
 // retyped. The saved file is the original with exactly those targets changed (an emptied one
 // with its state set back), byte for byte everywhere else.
 TEST(DocumentSaveRules, RealDocumentsChangeOnlyTheEditedTargets) {
-    const std::wstring folder = testfiles::sharedPath(L"corpus/xliff");
-    const std::vector<std::wstring> names = testfiles::filesIn(folder);
-    if (names.empty())
+    const std::vector<RealDocument> documents = realDocuments();
+    if (documents.empty())
         GTEST_SKIP() << "no documents at ../shared/corpus/xliff";
-    for (const std::wstring& name : names) {
+    for (const RealDocument& real : documents) {
+        const std::wstring& name = real.name;
         SCOPED_TRACE(std::string(name.begin(), name.end()));
-        const std::string original = testfiles::readText(folder + L"\\" + name);
+        const std::string& original = real.bytes;
         TempDir dir(L"realrules");
         auto document = openWritten(dir, name, original);
         ASSERT_TRUE(document);

@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace doctest {
 
@@ -73,6 +74,21 @@ inline std::string encode(std::wstring text, Encoding e) {
     }
     }
     return out;
+}
+
+// A real XLIFF document of ../shared/corpus/xliff: its file name and its bytes.
+struct RealDocument {
+    std::wstring name;
+    std::string bytes;
+};
+
+// Every real document, or none where the folder is absent (the caller skips, saying so).
+inline std::vector<RealDocument> realDocuments() {
+    const std::wstring folder = testfiles::sharedPath(L"corpus/xliff");
+    std::vector<RealDocument> documents;
+    for (const std::wstring& name : testfiles::filesIn(folder))
+        documents.push_back({name, testfiles::readText(folder + L"\\" + name)});
+    return documents;
 }
 
 inline std::unique_ptr<TranslatableContentProvider> open(const std::wstring& path) {
