@@ -64,6 +64,9 @@ bool isPlainVersion(const std::wstring& version) {
 } // namespace
 
 bool languageBelongsToTarget(const std::wstring& target, const std::wstring& language) {
+    // A bare language keeps every form of it, by the rule all programs share.
+    if (target.find_first_of(L"-_") == std::wstring::npos)
+        return sameLanguage(target, language);
     if (language.size() < target.size() ||
         (language.size() > target.size() && language[target.size()] != L'-'))
         return false;
@@ -92,7 +95,8 @@ const std::wstring& SiftonParser::normalizedLanguage(const std::wstring& code) {
     }
     if (languageCache_.size() >= kLanguageCacheSize)
         languageCache_.erase(languageCache_.begin());
-    languageCache_.emplace_back(code, normaliseLanguageCode(code));
+    // Trimmed as the index build reads codes: " en-US" is the same srclang to both.
+    languageCache_.emplace_back(code, trimAndNormaliseLanguageCode(code));
     return languageCache_.back().second;
 }
 
@@ -277,7 +281,7 @@ void SiftonParser::startElement(const std::wstring& name, const XmlAttributes& a
     }
     if (inlineDepth_ == 0) {
         if (name == L"header") {
-            sourceLanguage_ = normaliseLanguageCode(attributes.get(L"srclang"));
+            sourceLanguage_ = normalizedLanguage(attributes.get(L"srclang"));
         } else if (name == L"tu" && !inUnit_) {
             // A unit without content has no variants to keep.
             if (isEmpty)
@@ -288,10 +292,12 @@ void SiftonParser::startElement(const std::wstring& name, const XmlAttributes& a
             candidateOpen_ = false;
             unitIndentLength_ = indent_.size();
             unitStart_ = markupStart();
+            unitSrcLang_ = anySourceLanguage(sourceLanguage_) ? normalizedLanguage(attributes.get(L"srclang"))
+                                                              : std::wstring();
         } else if (name == L"tuv" && inUnit_) {
             const std::wstring& language = normalizedLanguage(tuvLanguageAttribute(attributes));
             const bool target = targetLanguage_.empty() || languageBelongsToTarget(targetLanguage_, language);
-            const int rank = sourceRank(language, sourceLanguage_);
+            const int rank = sourceRank(language, sourceLanguage_, unitSrcLang_);
             if (rank > 0) {
                 candidates_.push_back(Candidate{buffer_.size(), buffer_.size(), rank, target, false});
                 candidateOpen_ = true;

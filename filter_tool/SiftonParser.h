@@ -12,9 +12,10 @@
 #include <vector>
 
 
-// True when a variant in `language` belongs to `target`: the two codes are equal, or the language
-// is a regional form of the target, the target followed by "-" (de keeps de-DE and de-AT; fr keeps
-// no frp, fr_CA or fra). Letter case does not count; both codes come normalised.
+// True when a variant in `language` belongs to `target`: a bare language (no "-" or "_") keeps
+// every form of itself (sameLanguage: de keeps de-DE, de-AT and de_CH; fr keeps no frp or fra); a
+// target with a region keeps the equal code and its longer forms, the target followed by "-"
+// (pt-BR keeps pt-BR-x-abc, not pt-PT). Letter case does not count; both codes come normalised.
 bool languageBelongsToTarget(const std::wstring& target, const std::wstring& language);
 
 // Receives the callbacks of one streaming parse of a TMX file and writes, as it goes, a TMX file
@@ -147,6 +148,8 @@ private:
     int64_t openElements_ = 0;
     size_t unitIndentLength_ = 0;
     int64_t unitStart_ = -1;
+    // The unit's own srclang, read only where the memory's is kAnySourceLanguage.
+    std::wstring unitSrcLang_;
     int64_t lastPercent_ = -1;
     bool declarationWritten_ = false;
     bool moreToFollow_ = false;

@@ -39,15 +39,17 @@ bool Index::open(const std::wstring& path, bool headerOnly) {
         lastError_ = IndexCannotOpen;
         return false;
     }
-    // The checksum at the end belongs to no field: the header and the trie end before it.
-    if (file_.size() < IndexFormat::kChecksumSize) {
+    // The identity and the checksum at the end belong to no field: the header and the trie end
+    // before them.
+    if (file_.size() < IndexFormat::kTrailerSize) {
         lastError_ = IndexHeaderRejected;
         file_.close();
         return false;
     }
     const uint8_t* const fileStart = file_.start();
     const size_t fileSize = file_.size();
-    file_.hideTail(IndexFormat::kChecksumSize);
+    storedIdentity_ = MemoryIdentity::fromBytes(fileStart + fileSize - IndexFormat::kTrailerSize);
+    file_.hideTail(IndexFormat::kTrailerSize);
     file_.seek(0);
     const bool headerAccepted = validateHeader(file_);
     if (!headerAccepted || damaged_) {

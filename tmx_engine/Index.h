@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tmx_engine/MappedFile.h"
+#include "tmx_engine/MemoryIdentity.h"
 
 #include <atomic>
 #include <cstdint>
@@ -14,11 +15,16 @@ namespace IndexFormat {
 constexpr uint8_t kMagic[10] = {0x8B, 'T', 'M', 'X', 'I', 'N', 'D', 'E', 'X', 0x9B};
 // Any change of what an index holds - the word rules, the unit rules, the term options - changes
 // this word, even where the layout stays: an index of another version is rebuilt on open, so no
-// index built by older rules keeps being taken as current. 0x00010002 added the checksum.
-constexpr uint32_t kVersion = 0x00010002;
-// The file ends with the CRC-32C of every byte before it (the trailing zeros included),
+// index built by older rules keeps being taken as current. 0x00010002 added the checksum;
+// 0x00010003 the memory's identity, with the word rules that let punctuation join no words and
+// the source of units under srclang "*all*".
+constexpr uint32_t kVersion = 0x00010003;
+// The file ends with the identity of the memory it was built from (MemoryIdentity, 16 bytes),
+// then the CRC-32C of every byte before it (the trailing zeros and the identity included),
 // little-endian; nothing of an index is used before it matched.
+constexpr uint32_t kIdentitySize = static_cast<uint32_t>(MemoryIdentity::kBytes);
 constexpr uint32_t kChecksumSize = 4;
+constexpr uint32_t kTrailerSize = kIdentitySize + kChecksumSize;
 constexpr uint32_t kBucketCount = 1024;
 constexpr uint16_t kAliasCount = 0xFFFF;
 
@@ -108,6 +114,9 @@ public:
     // Whether the file's last four bytes are the checksum of all before them (open() asks it).
     static bool checksumMatches(const uint8_t* start, size_t size);
     int lastError() const { return lastError_; }
+    // The identity of the memory the index was built from, as the file states it (after any
+    // open that got past the header; a header-only open does not check it against the checksum).
+    const MemoryIdentity& storedIdentity() const { return storedIdentity_; }
     bool isOpen() const { return file_.isOpen(); }
     // Whether a lookup met damage that open() did not check for.
     bool damaged() const { return damagedNodes_.load(std::memory_order_relaxed); }
@@ -160,6 +169,7 @@ private:
     uint32_t bucketCount_ = 0;
     uint32_t nodesStart_ = 0;
     MappedFile file_;
+    MemoryIdentity storedIdentity_;
     int lastError_ = IndexOk;
     bool damaged_ = false;
     uint32_t postingLimit_ = UINT32_MAX;

@@ -53,6 +53,8 @@ public:
     // What only the entering of terms needs is freed first (see releaseFilling): terms entered
     // after a write build it anew.
     bool write(const std::wstring& path);
+    // The memory the index is built from, written at the file's end (all zeros unless set).
+    void setMemoryIdentity(const MemoryIdentity& identity) { memoryIdentity_ = identity; }
 
     // A stop from another thread (the loader thread's flag): once it is set, the threads that
     // enter terms stop at their next chunk, waits for them end, a write in progress ends at its
@@ -191,6 +193,7 @@ protected:
     }
 
     IndexFastPaths fastPaths_;
+    MemoryIdentity memoryIdentity_;
 
 private:
     // The words of a node in the arena: its unit with the posting count and flags, its next

@@ -34,7 +34,7 @@ void IndexBuilder::childrenInOrder(uint32_t children, std::vector<uint32_t>& out
 
 uint64_t IndexBuilder::fileSize() const {
     return headerSize() + 4 * wordCount() + 4ull * IndexFormat::kBucketCount + IndexFormat::kAlignmentReserve +
-           4ull * aliasCount_ + IndexFormat::kChecksumSize;
+           4ull * aliasCount_ + IndexFormat::kTrailerSize;
 }
 
 // The bytes of a bucket's nodes, walked in any order.
@@ -271,7 +271,7 @@ bool IndexBuilder::write(const std::wstring& path) {
     bool ok = false;
     {
         IndexFileWriter out;
-        if (out.open(file.handle(), size - IndexFormat::kChecksumSize)) {
+        if (out.open(file.handle(), size - IndexFormat::kTrailerSize)) {
             try {
                 writeHeader(out);
                 out.writeZeros(static_cast<size_t>((8 - out.offset() % 8) % 8));
@@ -281,7 +281,9 @@ bool IndexBuilder::write(const std::wstring& path) {
             }
             // After a failure or a stop nothing more is written (finish pads with zeros, then
             // the checksum of it all goes last, once every writer of a range is done).
-            ok = ok && !stopRequested() && out.finishWithChecksum();
+            uint8_t identity[IndexFormat::kIdentitySize];
+            memoryIdentity_.toBytes(identity);
+            ok = ok && !stopRequested() && out.finishWithChecksum(identity, sizeof identity);
         }
     }
     // Not committed, the temporary file goes with the ReplacementFile.

@@ -170,14 +170,15 @@ void IndexFileWriter::addToChecksum(uint64_t at, uint32_t state, uint64_t count)
     checksum_->fetch_xor(crc32c::shift(state, checksumEnd_ - at - count), std::memory_order_relaxed);
 }
 
-bool IndexFileWriter::finishWithChecksum() {
+bool IndexFileWriter::finishWithChecksum(const void* tail, size_t tailSize) {
     const HANDLE target = target_;
     if (!finish())
         return false;
-    const uint32_t checksum =
-        crc32c::finish(crc32c::shift(crc32c::kStart, checksumEnd_) ^ checksum_->load(std::memory_order_relaxed));
+    const uint32_t planned = crc32c::shift(crc32c::kStart, checksumEnd_) ^ checksum_->load(std::memory_order_relaxed);
+    const uint32_t checksum = crc32c::finish(tailSize ? crc32c::update(planned, tail, tailSize) : planned);
     target_ = target;
-    const bool written = writeAt(planned_, &checksum, sizeof checksum);
+    const bool written = (tailSize == 0 || writeAt(planned_, tail, tailSize)) &&
+                         writeAt(planned_ + tailSize, &checksum, sizeof checksum);
     target_ = nullptr;
     failed_ = !written;
     return written;

@@ -53,9 +53,10 @@ public:
     // Fills up to the planned size with zeros and applies the remaining patches. The caller
     // flushes, closes and commits the file.
     bool finish();
-    // finish(), then the CRC-32C of the planned bytes after them (the file grows by four bytes).
-    // Call it once the writers of ranges have finished.
-    bool finishWithChecksum();
+    // finish(), then tailSize bytes of tail after the planned bytes, then the CRC-32C of all of
+    // them (the file grows by tailSize + 4 bytes). Call it once the writers of ranges have
+    // finished.
+    bool finishWithChecksum(const void* tail = nullptr, size_t tailSize = 0);
     // For a range: applies the remaining patches; false unless the range was filled exactly.
     bool finishRange();
 

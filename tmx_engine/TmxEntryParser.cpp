@@ -5,8 +5,8 @@
 #include "tmx_engine/PackedDate.h"
 #include "tmx_engine/Segment.h"
 
-TmxEntryParser::TmxEntryParser(TmxEntry& entry, const std::wstring& defaultSourceLanguage)
-    : entry_(entry), defaultSourceLanguage_(defaultSourceLanguage) {
+TmxEntryParser::TmxEntryParser(TmxEntry& entry, const std::wstring& defaultSourceLanguage, uint32_t targetOrdinal)
+    : entry_(entry), defaultSourceLanguage_(defaultSourceLanguage), targetOrdinal_(targetOrdinal) {
     current_.reserve(256);
 }
 
@@ -22,7 +22,8 @@ void TmxEntryParser::startElement(const std::wstring& name, const XmlAttributes&
             return;
         }
         inTu_ = true;
-        entry_.sourceLanguage = trimAndNormaliseLanguageCode(attributes.get(L"srclang"));
+        unitSrcLang_ = trimAndNormaliseLanguageCode(attributes.get(L"srclang"));
+        entry_.sourceLanguage = unitSrcLang_;
         if (entry_.sourceLanguage.empty())
             entry_.sourceLanguage = defaultSourceLanguage_;
         entry_.tuid = attributes.get(L"tuid");
@@ -48,12 +49,15 @@ void TmxEntryParser::endElement(const std::wstring& name, bool isEmpty) {
         return;
     }
     if (name == L"tuv") {
-        const int rank = segSeen_ ? sourceRank(language_, defaultSourceLanguage_) : 0;
+        const int rank = segSeen_ ? sourceRank(language_, defaultSourceLanguage_, unitSrcLang_) : 0;
         if (rank > sourceRank_) {
             sourceRank_ = rank;
             sourceLanguage_ = language_;
             source_ = current_;
+            sourceIndex_ = variants_.size();
         }
+        if (segSeen_ && targetOrdinal_ != kNoTarget)
+            variants_.push_back(LanguageSegment{language_, current_});
         LanguageSegment& record = segmentForLanguage(entry_, language_);
         record.language = language_;
         record.segment.swap(current_);
@@ -63,6 +67,10 @@ void TmxEntryParser::endElement(const std::wstring& name, bool isEmpty) {
         // source, which the hits were found in.
         if (sourceRank_ > 0) {
             entry_.sourceLanguage = sourceLanguage_;
+            // The target this entry was made for: the variants after the source is taken out.
+            const size_t target = targetOrdinal_ < sourceIndex_ ? targetOrdinal_ : size_t(targetOrdinal_) + 1;
+            if (targetOrdinal_ != kNoTarget && target < variants_.size() && variants_[target].language != sourceLanguage_)
+                segmentForLanguage(entry_, variants_[target].language).segment.swap(variants_[target].segment);
             segmentForLanguage(entry_, sourceLanguage_).segment.swap(source_);
         }
         complete_ = true;

@@ -83,14 +83,19 @@ LoadCode TmxFile::load(const std::wstring& path) {
             return kLoadIndexFailed;
         if (size >= kMaxTmxSize)
             return kLoadCannotMap;
+        MemoryIdentity identity;
+        if (!readMemoryIdentity(path, identity))
+            return kLoadIndexFailed;
 
         const std::wstring indexPath = path + L".idx";
         bool rebuilt = false;
         bool current = false;
         if (isPlainFile(indexPath)) {
             TmxIndex probe;
+            // The time alone does not tell two memories apart that were unpacked or copied
+            // together: the size and the checks of both ends must match too.
             if (probe.open(indexPath, true))
-                current = probe.storedDate().equals(tmxDate);
+                current = probe.storedDate().equals(tmxDate) && probe.storedIdentity() == identity;
             // The encoding the index stores needs no second look: every index of this version
             // was built by the detection that reads the whole file, so its word holds what the
             // memory's bytes read as. (Indexes of earlier versions, some of which took a UTF-8
@@ -102,7 +107,7 @@ LoadCode TmxFile::load(const std::wstring& path) {
             // written.
         }
         if (!current) {
-            if (!buildIndex(path, indexPath, tmxDate, static_cast<uint32_t>(size)))
+            if (!buildIndex(path, indexPath, tmxDate, identity))
                 return kLoadIndexFailed;
             rebuilt = true;
         }
@@ -120,7 +125,7 @@ LoadCode TmxFile::load(const std::wstring& path) {
             // A current date over a damaged body (a checksum that does not match, a table that
             // does not hold up): rebuild once, then give up.
             index.reset();
-            if (!buildIndex(path, indexPath, tmxDate, static_cast<uint32_t>(size)))
+            if (!buildIndex(path, indexPath, tmxDate, identity))
                 return kLoadIndexFailed;
             index = openFullIndex(indexPath, size);
             if (!index->isOpen())
@@ -149,13 +154,15 @@ LoadCode TmxFile::load(const std::wstring& path) {
     }
 }
 
-void TmxFile::prepareBuilder(TmxIndexBuilder& builder, const PackedDate& tmxDate) const {
+void TmxFile::prepareBuilder(TmxIndexBuilder& builder, const PackedDate& tmxDate,
+                             const MemoryIdentity& identity) const {
     builder.setStopFlag(stopFlag_);
     builder.setStepObserver(observer_);
 #if !defined(_WIN64)
     builder.setMemoryLimit(kBuilderMemoryLimit);
 #endif
     builder.setTmxDate(tmxDate);
+    builder.setMemoryIdentity(identity);
     if (termThreadsSet_)
         builder.setWorkerThreads(termThreads_);
     builder.setFastPaths(fastPaths_);
@@ -174,7 +181,8 @@ bool TmxFile::finishBuild(TmxIndexBuilder& builder, const std::wstring& indexPat
 }
 
 bool TmxFile::buildIndex(const std::wstring& path, const std::wstring& indexPath, const PackedDate& tmxDate,
-                         uint32_t fileSize) {
+                         const MemoryIdentity& identity) {
+    const uint32_t fileSize = static_cast<uint32_t>(identity.size);
     {
         ScopedLock guard(lock_);
         progressFloor_ = 0;
@@ -184,7 +192,7 @@ bool TmxFile::buildIndex(const std::wstring& path, const std::wstring& indexPath
         // index and the TMX file are mapped: a 32-bit process needs that address space.
         if (fastPaths_.parallelReading) {
             TmxIndexBuilder builder;
-            prepareBuilder(builder, tmxDate);
+            prepareBuilder(builder, tmxDate, identity);
             ParallelTmxParser parallel(builder, parallelOptions_);
             parallel.setStopFlag(stopFlag_);
             RunningParser running(*this, parallel.tuOffsetCounter(), fileSize);
@@ -196,7 +204,7 @@ bool TmxFile::buildIndex(const std::wstring& path, const std::wstring& indexPath
         }
         // One pass on this thread: small files, and files that cannot be read in pieces.
         TmxIndexBuilder builder;
-        prepareBuilder(builder, tmxDate);
+        prepareBuilder(builder, tmxDate, identity);
         XmlFileStream stream(path, 0);
         TmxParser parser(builder);
         parser.setStopFlag(stopFlag_);
@@ -343,13 +351,25 @@ TmxEntry* TmxFile::parseEntry(uint32_t id) const {
             return nullptr;
         auto entry = std::make_unique<TmxEntry>();
         XmlMemoryStream stream(start + offset, static_cast<int32_t>(index_->encoding()), static_cast<int32_t>(size - offset));
-        TmxEntryParser parser(*entry, index_->header().srcLang);
+        TmxEntryParser parser(*entry, index_->header().srcLang, targetOrdinal(id));
         if (!parser.parse(stream) || stream.hadError() || !parser.complete())
             return nullptr;
         return entry.release();
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
+}
+
+// The entries of one unit lie side by side, one per target variant in the unit's order (with
+// each its own prefix): an entry's place among those of its unit names its variant.
+uint32_t TmxFile::targetOrdinal(uint32_t id) const {
+    if (index_->languageMode() != IndexFormat::kLanguageModeOwnPrefix)
+        return TmxEntryParser::kNoTarget;
+    const uint32_t offset = index_->entryOffset(id);
+    uint32_t ordinal = 0;
+    while (ordinal < id && index_->entryOffset(id - ordinal - 1) == offset)
+        ++ordinal;
+    return ordinal;
 }
 
 int TmxFile::search(const std::wstring& language, const std::vector<SegmentElement>& includeTokens,

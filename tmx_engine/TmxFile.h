@@ -12,11 +12,13 @@
 #include <string>
 
 class MappedFile;
+struct MemoryIdentity;
 class TmxIndex;
 class TmxIndexBuilder;
 
 // One TMX file with its word index beside it (the TMX path with ".idx" appended). The index is
-// rebuilt only when the TMX file's modification time differs from the one stored in it; entries
+// rebuilt only when the TMX file's modification time or identity (its size and the checks of its
+// first and last bytes, MemoryIdentity) differ from those stored in it; entries
 // are parsed from the mapped TMX file only when asked for, and kept once parsed.
 class TmxFile : public TmxEntryProvider {
 public:
@@ -60,11 +62,12 @@ public:
 
 private:
     bool buildIndex(const std::wstring& path, const std::wstring& indexPath, const PackedDate& tmxDate,
-                    uint32_t fileSize);
-    void prepareBuilder(TmxIndexBuilder& builder, const PackedDate& tmxDate) const;
+                    const MemoryIdentity& identity);
+    void prepareBuilder(TmxIndexBuilder& builder, const PackedDate& tmxDate, const MemoryIdentity& identity) const;
     // After the whole file was read into the builder: false when it failed or cannot be written.
     bool finishBuild(TmxIndexBuilder& builder, const std::wstring& indexPath);
     TmxEntry* parseEntry(uint32_t id) const;
+    uint32_t targetOrdinal(uint32_t id) const;
     bool stopRequested() const { return stopFlag_ && stopFlag_->load(std::memory_order_relaxed); }
 
     // Installs an indexing pass for the progress poll and withdraws it, under the lock.

@@ -45,7 +45,7 @@ void TmxParser::startElement(const std::wstring& name, const XmlAttributes& attr
             needsEarlierText_ = needsEarlierText_ || !tuvSeen_;
             inSeg_ = true;
             // Only a segment that may become the source is read: the terms are the source's.
-            segmentRank_ = sourceRank(language_, builder_.header().srcLang);
+            segmentRank_ = sourceRank(language_, builder_.header().srcLang, unitSrcLang_);
             targetSegment_ = segmentRank_ <= savedRank_;
             if (targetSegment_)
                 recycle(current_);
@@ -55,6 +55,9 @@ void TmxParser::startElement(const std::wstring& name, const XmlAttributes& attr
     if (name == L"tu") {
         tuOffset_.store(static_cast<uint32_t>(markupByteOffset()), std::memory_order_relaxed);
         inTu_ = true;
+        // Only a memory that leaves the source to its units asks for the unit's own srclang.
+        if (anySourceLanguage(builder_.header().srcLang))
+            unitSrcLang_ = trimAndNormaliseLanguageCode(attributes.get(L"srclang"));
     } else if (name == L"tmx") {
         needsEarlierText_ = true;
         builder_.header().version = attributes.get(L"version");
@@ -129,6 +132,7 @@ void TmxParser::clearUnit() {
     savedRank_ = 0;
     savedIndex_ = 0;
     variantCount_ = 0;
+    unitSrcLang_.clear();
     inTu_ = false;
 }
 

@@ -84,6 +84,8 @@ private:
     Root root_ = Root::NotYet;
     std::atomic<uint32_t> tuOffset_{0};
     std::wstring language_;
+    // The unit's own srclang, read only where the memory's is kAnySourceLanguage.
+    std::wstring unitSrcLang_;
     Segment current_;
     // Elements of segments read before, with the room of their strings: the next segments take
     // them over instead of allocating strings anew, unit after unit of a large file.

@@ -27,7 +27,8 @@ std::array<uint8_t, 0x500> buildLowTable() {
     for (unsigned u : {0x21u, 0x22u, 0x27u, 0x28u, 0x29u, 0x2Cu, 0x2Du, 0x2Eu, 0x3Au, 0x3Bu, 0x3Fu,
                        0x5Bu, 0x5Du})
         p[u] = 0x80;
-    fill(p, 0x7B, 0x7D, 0x84);
+    // Braces and the bar are punctuation: "uncompressed|none" is two words.
+    fill(p, 0x7B, 0x7D, 0x80);
     fill(p, 0x30, 0x39, 0x20);
     fill(p, 0x41, 0x5A, 0x0B);
     fill(p, 0x61, 0x7A, 0x09);
@@ -35,7 +36,7 @@ std::array<uint8_t, 0x500> buildLowTable() {
     // apostrophe, so that the quoted word is a word of its own.
     p[0x60] = 0x80;
     p[0xA0] = 0xC0;
-    p[0xAB] = p[0xBB] = 0x84;
+    p[0xAB] = p[0xBB] = 0x80;
     fill(p, 0xC0, 0xD6, 0x0F);
     fill(p, 0xD8, 0xDE, 0x0F);
     fill(p, 0xDF, 0xF6, 0x0D);
@@ -57,7 +58,7 @@ std::array<uint8_t, 0x500> buildLowTable() {
     fill(p, 0x2C6, 0x361, 0x0C);
     for (unsigned u : {0x374u, 0x375u, 0x37Au, 0x384u, 0x385u})
         p[u] = 0x04;
-    p[0x37E] = p[0x387] = 0x84;
+    p[0x37E] = p[0x387] = 0x80;
     for (unsigned u : {0x386u, 0x388u, 0x389u, 0x38Au, 0x38Cu, 0x38Eu, 0x38Fu, 0x3AAu, 0x3ABu})
         p[u] = 0x07;
     p[0x390] = 0x05;
@@ -89,7 +90,6 @@ uint16_t fixedClass(unsigned u) {
     case 0x3000:
         return 0xC0;
     case 0x2026: case 0x300A: case 0x300B: case 0x301A: case 0x301B:
-        return 0x84;
     case 0x3001: case 0x3002: case 0x300C: case 0x300D: case 0x3014: case 0x3015: case 0x301D:
     case 0x301E:
         return 0x80;
@@ -102,9 +102,12 @@ uint16_t fixedClass(unsigned u) {
         return 0xC0;
     if (u == 0x2028 || u == 0x2029)
         return 0x40;
+    // Dashes, quotation marks (the typographic apostrophe among them) and the CJK brackets are
+    // punctuation like the straight apostrophe: "isn’t" is "isn" and "t" as "isn't" is, so that
+    // each spelling finds the other.
     if ((u >= 0x2012 && u <= 0x2014) || (u >= 0x2018 && u <= 0x201F) ||
         (u >= 0x300E && u <= 0x3011) || (u >= 0x3016 && u <= 0x3018))
-        return 0x84;
+        return 0x80;
     if (u >= 0x3031 && u <= 0x3035)
         return 0x104;
     return 0;
@@ -182,20 +185,10 @@ bool WordTokenizer::advance() {
     classBits_ = c;
     uint32_t e = start_ + 1;
     if (c & ClassLetter) {
-        // Letters and marks extend a word. The punctuation that may join one (an apostrophe in
-        // "don't", a bar, a brace) does so only between letters: a closing quote, an ellipsis
-        // or a guillemet after a word ends it, as a blank would, so "file" in "file…" is found.
-        // An index built when these closed words ("file…") is still read, with the same format,
-        // but finds such a word only once the index is built again.
-        while (e < length) {
-            const uint16_t f = classes[static_cast<uint16_t>(s[e])];
-            if (!(f & (ClassLetter | ClassModifier)))
-                break;
-            if ((f & ClassPunctuation) &&
-                !(e + 1 < length && (classes[static_cast<uint16_t>(s[e + 1])] & ClassLetter)))
-                break;
+        // Letters and marks extend a word; punctuation never does, between letters neither
+        // ("l’application" is "l" and "application", "write—error" two words).
+        while (e < length && (classes[static_cast<uint16_t>(s[e])] & (ClassLetter | ClassModifier)))
             ++e;
-        }
     } else if (c & ClassCjk) {
         // A character above U+FFFF is one token: its low surrogate stays with the high one.
         if (isHighSurrogate(s[start_]) && e < length && isLowSurrogate(s[e]))

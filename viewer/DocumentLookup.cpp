@@ -1,5 +1,6 @@
 #include "viewer/DocumentLookup.h"
 
+#include "core/util/LanguageCode.h"
 #include "core/util/StringUtils.h"
 #include "tmx_engine/EveryWordQuery.h"
 #include "tmx_engine/SegmentRenderer.h"
@@ -8,11 +9,6 @@ namespace {
 
 bool isBlank(wchar_t c) {
     return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n';
-}
-
-// "fr" of "fr-FR" or "fr_FR", lower-cased.
-std::wstring primaryCode(const std::wstring& language) {
-    return toLowerCase(language.substr(0, language.find_first_of(L"-_")));
 }
 
 } // namespace
@@ -34,13 +30,12 @@ int32_t documentLanguageIndex(const LanguageMap& languages, const std::wstring& 
     if (documentLanguage.empty())
         return -1;
     const std::wstring wanted = toLowerCase(documentLanguage);
-    const std::wstring wantedPrimary = primaryCode(documentLanguage);
     int32_t samePrimary = -1;
     int32_t index = 0;
     for (const auto& language : languages) {
         if (toLowerCase(language.first) == wanted)
             return index;
-        if (samePrimary < 0 && primaryCode(language.first) == wantedPrimary)
+        if (samePrimary < 0 && sameLanguage(language.first, documentLanguage))
             samePrimary = index;
         ++index;
     }

@@ -102,8 +102,13 @@ void MemorySession::finishLoad() {
     endLoad();
     memory_ = std::move(opened);
     run(steps_.loadEnded);
-    if (memory_)
+    if (memory_) {
+        // Opened, but nothing in it can be found (a template of sources only, or no unit at
+        // all): said, so that empty results are not taken for a search that missed.
+        if (memory_->entryCount() == 0)
+            message(L"MemoryHoldsNoPairs", MB_ICONINFORMATION);
         return;
+    }
     // A group names the member it could not open, so that the user knows which file to see to.
     if (!failedMember.empty())
         message(L"GroupMemberNotOpened", MB_ICONERROR, failedMember);

@@ -1,6 +1,7 @@
 #include "viewer/ResultsExportWriter.h"
 
 #include "core/app/GlobalConstants.h"
+#include "core/util/LanguageCode.h"
 #include "core/util/StringUtils.h"
 #include "core/util/Utf8Writer.h"
 #include "core/xml/XmlEntities.h"
@@ -53,7 +54,9 @@ void writeTmxHeader(Utf8Writer& out, AttributeWriter& attributes, const ResultsE
 
 void writeTmxEntry(Utf8Writer& out, AttributeWriter& attributes, const ResultsExportInput& input,
                    const TmxEntry& entry) {
-    const std::wstring& sourceLanguage = input.provider->sourceLanguage().srcLang;
+    // A memory under "*all*" names no source language: each unit's source is in its own.
+    const std::wstring& memorySource = input.provider->sourceLanguage().srcLang;
+    const std::wstring& sourceLanguage = anySourceLanguage(memorySource) ? entry.sourceLanguage : memorySource;
     out.writeLiteral(L"    <tu");
     attributes.writeDate(L" changedate", entry.changeDate);
     attributes.write(L" changeid", entry.changeId);

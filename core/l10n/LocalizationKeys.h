@@ -14,6 +14,7 @@ inline constexpr const wchar_t* kLocalizationKeys[] = {
     L"UnsupportedFileFormat",
     L"IncompatibleIndexFile",
     L"GroupMemberNotOpened",
+    L"MemoryHoldsNoPairs",
     L"ConfirmReplaceFile",
 
     // File dialog filter descriptions

@@ -17,11 +17,43 @@ std::wstring trimAndNormaliseLanguageCode(const std::wstring& code) {
     return normaliseLanguageCode(trim(code));
 }
 
-bool sameLanguage(const std::wstring& a, const std::wstring& b) {
-    return a.size() >= 2 && b.size() >= 2 && a[0] == b[0] && a[1] == b[1];
+const wchar_t kAnySourceLanguage[] = L"*all*";
+
+namespace {
+
+// The length of a code's primary subtag.
+size_t primaryLength(const std::wstring& code) {
+    size_t n = 0;
+    while (n < code.size() && code[n] != L'-' && code[n] != L'_')
+        ++n;
+    return n;
 }
 
-int sourceRank(const std::wstring& language, const std::wstring& srcLang) {
+wchar_t foldAscii(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
+
+} // namespace
+
+bool sameLanguage(const std::wstring& a, const std::wstring& b) {
+    // A one-letter primary subtag is a singleton (x- private use, i- registered), no language.
+    const size_t n = primaryLength(a);
+    if (n < 2 || primaryLength(b) != n)
+        return false;
+    for (size_t i = 0; i < n; ++i) {
+        if (foldAscii(a[i]) != foldAscii(b[i]))
+            return false;
+    }
+    return true;
+}
+
+bool anySourceLanguage(const std::wstring& srcLang) { return srcLang == kAnySourceLanguage; }
+
+int sourceRank(const std::wstring& language, const std::wstring& srcLang, const std::wstring& unitSrcLang) {
+    if (anySourceLanguage(srcLang)) {
+        // The unit's own srclang ranks as the memory's would; any other variant may stand in.
+        if (unitSrcLang.empty() || anySourceLanguage(unitSrcLang))
+            return 1;
+        return language == unitSrcLang ? 3 : sameLanguage(language, unitSrcLang) ? 2 : 1;
+    }
     if (!sameLanguage(language, srcLang))
         return 0;
     return language == srcLang ? 2 : 1;

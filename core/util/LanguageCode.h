@@ -14,15 +14,27 @@ std::wstring normaliseLanguageCode(const std::wstring& code);
 // its input file untrimmed.
 std::wstring trimAndNormaliseLanguageCode(const std::wstring& code);
 
-// Both codes at least two units long and equal in their first two units: the same language
-// (en, en-US and en-GB are; a one-letter code matches nothing).
+// Whether two codes name the same language: their primary subtags (up to the first '-' or '_')
+// are equal, letters compared without case, and at least two units long (en, en-US, EN_gb are one
+// language; fil-PH is no form of fi-FI, nor kok of ko; x-a and x-b are none). The one rule of every program: the engine, the
+// filter and the document lookup all ask it.
 bool sameLanguage(const std::wstring& a, const std::wstring& b);
+
+// The srclang by which a memory says that any variant of a unit may be its source (normalised).
+extern const wchar_t kAnySourceLanguage[];
 
 // The one rule that settles which variant of a translation unit is its source, shared by the
 // index, the entry reader and the filter so that all three take the same variant: how well a
 // variant in `language` serves as the source of a unit of a memory whose srclang is `srcLang`
-// (both normalised). 2: exactly the srclang; 1: the same language in another form (en or en-GB
-// under en-US), which stands in when the unit holds no exact one; 0: no source. The source is the
-// first variant of the highest rank above 0, wherever it stands in the unit; every other variant
-// is a target, whatever its language (en-GB is a target language of an en-US memory).
-int sourceRank(const std::wstring& language, const std::wstring& srcLang);
+// (all codes normalised). 2: exactly the srclang; 1: the same language in another form (en or
+// en-GB under en-US), which stands in when the unit holds no exact one; 0: no source. Under
+// kAnySourceLanguage the unit's own srclang (`unitSrcLang`, empty when it names none) takes the
+// memory's place, one rank higher (3 exact, 2 another form), and every other variant ranks 1, so
+// that the first variant is the source of a unit without a variant of its own srclang. The source is the first variant of the highest rank
+// above 0, wherever it stands in the unit; every other variant is a target, whatever its language
+// (en-GB is a target language of an en-US memory).
+int sourceRank(const std::wstring& language, const std::wstring& srcLang,
+               const std::wstring& unitSrcLang = std::wstring());
+
+// Whether a memory's srclang leaves the source to each unit (kAnySourceLanguage).
+bool anySourceLanguage(const std::wstring& srcLang);

@@ -251,7 +251,8 @@ TEST(SiftonParserTest, DocumentLevelCases) {
 }
 
 // A target keeps the variants of its own code and of its regional forms, in any letter case, and
-// no other language that happens to begin with the same letters.
+// no other language that happens to begin with the same letters (a bare language keeps every
+// code of the same primary subtag, fr_CA too).
 TEST(SiftonParserTest, TargetKeepsItsOwnCodeAndRegionalFormsOnly) {
     static const struct {
         const wchar_t* target;
@@ -259,7 +260,8 @@ TEST(SiftonParserTest, TargetKeepsItsOwnCodeAndRegionalFormsOnly) {
         bool kept;
     } cases[] = {
         {L"fr", L"fr", true},       {L"fr", L"fr-FR", true},     {L"fr", L"FR-ca", true},
-        {L"fr", L"frp", false},     {L"fr", L"fr_CA", false},    {L"fr", L"f", false},
+        {L"fr", L"frp", false},     {L"fr", L"fr_CA", true},     {L"fr", L"f", false},
+        {L"fi", L"fil-PH", false},  {L"fil", L"fil-PH", true},   {L"fil", L"fi-FI", false},
         {L"pt-BR", L"pt-BR", true}, {L"pt-BR", L"pt-br", true},  {L"pt-BR", L"pt", false},
         {L"ka", L"kab", false},     {L"ko", L"kok", false},      {L"so", L"son", false},
         {L"de", L"de-AT", true},    {L"zh-Hans", L"zh-hans-CN", true}, {L"zh", L"zh-Hant-TW", true},
@@ -272,6 +274,52 @@ TEST(SiftonParserTest, TargetKeepsItsOwnCodeAndRegionalFormsOnly) {
         const FilterRun run = filterText(input, trimAndNormaliseLanguageCode(c.target), false);
         EXPECT_EQ(run.units, c.kept ? 1 : 0) << testing::PrintToString(std::wstring(c.target)) << " / "
                                              << testing::PrintToString(std::wstring(c.language));
+    }
+}
+
+// Which variant is a unit's source is settled as the index settles it: the languages of the
+// variants each copy keeps, in order.
+TEST(SiftonParserTest, TheSourceIsTheOneTheIndexTakes) {
+    static const struct {
+        const char* name;
+        const wchar_t* srclang;
+        const wchar_t* unit;
+        const wchar_t* target;
+        const char* kept;
+    } cases[] = {
+        {"*all*: the unit's own srclang", L"*all*",
+         L"<tu srclang=\"de\"><tuv xml:lang=\"en\"><seg>e</seg></tuv><tuv xml:lang=\"de\"><seg>d</seg></tuv>"
+         L"<tuv xml:lang=\"fr\"><seg>f</seg></tuv></tu>",
+         L"fr", "de fr"},
+        {"*all*: no srclang of its own, the first variant", L"*all*",
+         L"<tu><tuv xml:lang=\"fr\"><seg>f</seg></tuv><tuv xml:lang=\"en\"><seg>e</seg></tuv>"
+         L"<tuv xml:lang=\"de\"><seg>d</seg></tuv></tu>",
+         L"de", "fr de"},
+        {"*all*: the unit's srclang missing, the first variant", L"*all*",
+         L"<tu srclang=\"it\"><tuv xml:lang=\"es\"><seg>s</seg></tuv><tuv xml:lang=\"de\"><seg>d</seg></tuv></tu>",
+         L"de", "es de"},
+        {"fil-PH is no form of fi-FI", L"fi-FI",
+         L"<tu><tuv xml:lang=\"fil-PH\"><seg>p</seg></tuv><tuv xml:lang=\"fi\"><seg>f</seg></tuv>"
+         L"<tuv xml:lang=\"de\"><seg>d</seg></tuv></tu>",
+         L"de", "fi de"},
+        {"a padded srclang is trimmed as the index trims it", L" en-US ",
+         L"<tu><tuv xml:lang=\"en-US\"><seg>e</seg></tuv><tuv xml:lang=\" de \"><seg>d</seg></tuv></tu>",
+         L"de", "en-US  de "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring input = std::wstring(L"<tmx version=\"1.4\"><header srclang=\"") + c.srclang +
+                                   L"\"/><body>" + c.unit + kTail;
+        const FilterRun run = filterText(input, trimAndNormaliseLanguageCode(c.target), false);
+        std::string kept;
+        for (size_t at = run.output.find("xml:lang=\""); at != std::string::npos;
+             at = run.output.find("xml:lang=\"", at + 1)) {
+            const size_t from = at + 10;
+            kept += (kept.empty() ? "" : " ") + run.output.substr(from, run.output.find('"', from) - from);
+        }
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(run.units, 1);
+        expectSegmentsUnchanged(utf8(input), run.output, L"source");
     }
 }
 

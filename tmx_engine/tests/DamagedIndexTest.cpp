@@ -256,8 +256,8 @@ TEST(DamagedIndexTest, DamageToARealIndexIsBuiltAgain) {
          }},
         {"the last 40 bytes cut", [](Bytes& d, const IndexParts&, uint64_t) { d.resize(d.size() - 40); }},
         {"the last byte changed: the checksum itself", [](Bytes& d, const IndexParts&, uint64_t) { d.back() ^= 1; }},
-        {"the version word of the format before", [](Bytes& d, const IndexParts&, uint64_t) { set32(d, 10, 0x00010001); }},
-        {"the version word of a later format", [](Bytes& d, const IndexParts&, uint64_t) { set32(d, 10, 0x00010003); }},
+        {"the version word of the format before", [](Bytes& d, const IndexParts&, uint64_t) { set32(d, 10, 0x00010002); }},
+        {"the version word of a later format", [](Bytes& d, const IndexParts&, uint64_t) { set32(d, 10, 0x00010004); }},
         {"the magic changed", [](Bytes& d, const IndexParts&, uint64_t) { d[3] = 'Y'; }},
         {"a file that is no index at all",
          [](Bytes& d, const IndexParts&, uint64_t) {

@@ -27,7 +27,7 @@ const wchar_t kFr = 0xFF23;
 std::vector<uint8_t> describedSmallIndex() {
     Layout x;
     x.bytes({0x8B, 'T', 'M', 'X', 'I', 'N', 'D', 'E', 'X', 0x9B});
-    x.u32(0x00010002);
+    x.u32(0x00010003);
     x.date(2024, 2, 3, 4, 5, 6);
     x.u32(3).u16(2).u16(1);
     x.u32(2).text(L"de").u16(kDe).text(L"fr").u16(kFr);
@@ -68,8 +68,10 @@ std::vector<uint8_t> describedSmallIndex() {
     // words of nodes and postings + 4096 + 7, so 14 zero bytes follow the last node.
     x.zeros(14);
     EXPECT_EQ(x.offset(), 4678u);
-    // Then the CRC-32C of all 4678 bytes before it.
-    x.u32(0xFB881350);
+    // The identity of the memory: none here (a builder that was given none), 16 zero bytes.
+    x.zeros(16);
+    // Then the CRC-32C of all 4694 bytes before it.
+    x.u32(0xDAF9DF02);
     return x.data;
 }
 
@@ -87,14 +89,14 @@ TEST(IndexFormatTest, BucketsComeFromTheFirstTwoUnits) {
 
 TEST(IndexFormatTest, SmallIndexIsWrittenByteForByte) {
     const std::vector<uint8_t> fixture = testfiles::readFile(testfiles::dataPath(L"small.idx"));
-    ASSERT_EQ(fixture.size(), 4682u);
+    ASSERT_EQ(fixture.size(), 4698u);
     EXPECT_EQ(fixture, describedSmallIndex());
 
     TempDir dir(L"idx_format");
     const std::wstring path = dir.file(L"small.tmx.idx");
     TmxIndexBuilder builder;
     indextest::fillSmallBuilder(builder);
-    EXPECT_EQ(builder.fileSize(), 4682u);
+    EXPECT_EQ(builder.fileSize(), 4698u);
     ASSERT_TRUE(builder.write(path));
     EXPECT_EQ(testfiles::readFile(path), fixture);
     EXPECT_EQ(dir.names(), std::vector<std::wstring>{L"small.tmx.idx"}); // no temporary file left
@@ -179,7 +181,7 @@ TEST(IndexFormatTest, EmptyBuilderWritesAValidIndex) {
     // alignment to 64, the bucket table; the size formula (header 67, 7 of them for alignment)
     // leaves 3 + 7 zero bytes after the table; the checksum follows.
     Layout x;
-    x.bytes({0x8B, 'T', 'M', 'X', 'I', 'N', 'D', 'E', 'X', 0x9B}).u32(0x00010002).zeros(8);
+    x.bytes({0x8B, 'T', 'M', 'X', 'I', 'N', 'D', 'E', 'X', 0x9B}).u32(0x00010003).zeros(8);
     x.u32(1).u16(2).u16(1).u32(0);
     x.text(L"").text(L"").text(L"").zeros(8).text(L"").text(L"en").u32(0);
     EXPECT_EQ(x.offset(), 60u);

@@ -91,28 +91,29 @@ inline uint32_t get32(const std::vector<uint8_t>& d, size_t at) {
 inline void set32(std::vector<uint8_t>& d, size_t at, uint32_t v) { std::memcpy(&d[at], &v, 4); }
 inline void set16(std::vector<uint8_t>& d, size_t at, uint16_t v) { std::memcpy(&d[at], &v, 2); }
 
-// An index file's bytes without the checksum they end with.
+// An index file's bytes without what they end with: the memory's identity and the checksum.
 inline std::vector<uint8_t> withoutChecksum(std::vector<uint8_t> file) {
-    file.resize(file.size() >= 4 ? file.size() - 4 : 0);
+    file.resize(file.size() >= 20 ? file.size() - 20 : 0);
     return file;
 }
-// Whether a written index holds only zeros from an offset on, up to its checksum, and ends with
-// the checksum of every byte before it.
+// Whether a written index holds only zeros from an offset on, up to the memory's identity, and
+// ends with the checksum of every byte before it.
 inline bool zerosThenChecksum(const std::vector<uint8_t>& file, size_t from) {
-    if (file.size() < 4 || from > file.size() - 4)
+    if (file.size() < 20 || from > file.size() - 20)
         return false;
-    for (size_t i = from; i < file.size() - 4; ++i)
+    for (size_t i = from; i < file.size() - 20; ++i)
         if (file[i] != 0)
             return false;
     return get32(file, file.size() - 4) == crc32c::compute(file.data(), file.size() - 4);
 }
 
-// The bytes with their checksum after them, as the writer ends a file (nothing for no bytes): a
-// file changed and then stamped so stands for what a faulty writer could produce, which only the
-// structural checks can find.
+// The bytes with the identity of no memory (16 zero bytes) and the checksum after them, as a
+// builder without a memory ends a file (nothing for no bytes): a file changed and then stamped so
+// stands for what a faulty writer could produce, which only the structural checks can find.
 inline std::vector<uint8_t> withChecksum(std::vector<uint8_t> content) {
     if (content.empty())
         return content;
+    content.insert(content.end(), 16, 0);
     const uint32_t sum = crc32c::compute(content.data(), content.size());
     const uint8_t* p = reinterpret_cast<const uint8_t*>(&sum);
     content.insert(content.end(), p, p + 4);

@@ -163,6 +163,17 @@ std::vector<Case> cases() {
     changed[20] = L"<tu><tuv xml:lang=\"en-US\"><seg>never closed</seg></tuv>";
     utf8("a unit that is never closed", L"", changed, Outcome::Declined);
 
+    // "*all*": each unit's source is its variant in the unit's own srclang, else its first.
+    changed = body;
+    for (size_t i = 0; i < changed.size(); i += 3) {
+        const size_t tu = changed[i].find(L"<tu>");
+        if (tu != std::wstring::npos)
+            changed[i].replace(tu, 4, i % 2 ? L"<tu srclang=\"de-DE\">" : L"<tu srclang=\"NL-nl\">");
+    }
+    std::wstring anySource = document(L"UTF-8", L"", changed, L"\n");
+    anySource.replace(anySource.find(L"srclang=\"EN-us\""), 15, L"srclang=\"*all*\"");
+    result.push_back({"srclang *all* with the units' own", Encoding::Utf8, grouptest::utf8(anySource), Outcome::Parsed});
+
     // Damaged bytes: a byte that is no UTF-8, and a NUL (which ends the document early).
     std::string damaged = grouptest::utf8(document(L"UTF-8", L"", body, L"\n"));
     const size_t middle = damaged.find("<tu", damaged.size() / 2) + 40;

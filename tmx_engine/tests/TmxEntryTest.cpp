@@ -11,12 +11,13 @@ namespace {
 
 using ScratchDir = testfiles::TempDir;
 
-TEST(TmxEntryTest, SameLanguageComparesTheFirstTwoUnits) {
+TEST(TmxEntryTest, SameLanguageComparesPrimarySubtags) {
     EXPECT_TRUE(sameLanguage(L"en-US", L"en-GB"));
     EXPECT_TRUE(sameLanguage(L"en", L"en-GB"));
     EXPECT_FALSE(sameLanguage(L"e", L"e"));
     EXPECT_FALSE(sameLanguage(L"", L""));
     EXPECT_FALSE(sameLanguage(L"de-DE", L"en-DE"));
+    EXPECT_FALSE(sameLanguage(L"fil-PH", L"fi-FI"));
 }
 
 TEST(TmxEntryTest, SegmentRecordsAreInsertedOnlyOnDemand) {
@@ -129,9 +130,14 @@ TEST_F(EntryFixture, ReadEntryTurnsEveryKindOfContentIntoElements) {
               L"1[Save|save] 6[ept| i=\"1\"] 0[</|] 1[b|b] 0[>|] 7[ept|] 3[ |] 1[now|now] 2[,|] 3[ |] "
               L"4[7|] 3[ |] 0[e.g|] 2[.|] 3[ |] 0[2024|] 3[ |] 1[&|&] 3[ |] 4[|] "
               L"6[it| pos=\"begin\"] 0[<|] 1[i|i] 0[>|] 7[it|] 1[more|more] 5[x| id=\"9\"] 2[!|]");
-    // "DE-de" and "de-DE" name one record, and the later tuv wins; a non-empty ph is a tag.
+    // "DE-de" and "de-DE" name one language, with an entry for each variant: each entry shows
+    // the variant it was made for. A non-empty ph is a tag.
     ASSERT_EQ(entry->segments.size(), 2u);
-    EXPECT_EQ(describe(findSegment(*entry, L"de-DE").segment),
+    EXPECT_EQ(describe(findSegment(*entry, L"de-DE").segment), L"1[Erstes|erstes] 3[ |] 1[Deutsch|deutsch]");
+    const TmxEntry* second = file_.readEntry(3);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->tuid, L"t2");
+    EXPECT_EQ(describe(findSegment(*second, L"de-DE").segment),
               L"1[Drücken|drücken] 3[ |] 1[Sie|sie] 3[ |] 6[ph| type=\"q\"] 2[\"|] 7[ph|] 1[Speichern|speichern]");
 }
 

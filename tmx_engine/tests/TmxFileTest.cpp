@@ -117,14 +117,14 @@ TEST_F(IndexedTmx, LoadCodesOverMutationsOfAValidIndex) {
         {"the version before",
          [](IndexedTmx& t) {
              std::string b = t.fresh_;
-             putU32(b, 10, 0x00010001);
+             putU32(b, 10, 0x00010002);
              testfiles::writeText(t.idx_, b);
          },
          kLoaded, After::Rebuilt},
         {"a later version",
          [](IndexedTmx& t) {
              std::string b = t.fresh_;
-             putU32(b, 10, 0x00010003);
+             putU32(b, 10, 0x00010004);
              testfiles::writeText(t.idx_, b);
          },
          kLoaded, After::Rebuilt},
@@ -346,7 +346,7 @@ TEST(TmxFileTest, ATmxWithoutIndexedSegmentsLoadsEmpty) {
         std::string bytes;
     } cases[] = {
         {"srclang fr-FR, no tuv in French", tmxDocument("fr-FR", unit("1", "a b", "c d"))},
-        {"srclang *all*", tmxDocument("*all*", unit("1", "a b", "c d"))},
+        {"srclang *all* without a unit", tmxDocument("*all*", "")},
         {"no body", tmxDocument("en-GB", "")},
     };
     for (const auto& c : cases) {
@@ -391,7 +391,12 @@ TEST(TmxFileTest, ReadEntryNeedsTheWholeUnit) {
 TEST(TmxFileTest, ReadEntryOfBytesThatNoLongerDecodeIsNone) {
     ScratchDir dir;
     const std::wstring tmx = dir.file(L"m.tmx");
-    std::string bytes = kSmallTmx;
+    // Comments of more than 64 KB before and after the units: a change between them keeps the
+    // size and both ends of the memory, which the index checks besides the time.
+    const std::string padding = "<!--" + std::string(70000, 'p') + "-->\n";
+    std::string bytes = tmxDocument("en-GB", padding + unit("1", "Open the main window", "Hauptfenster öffnen") +
+                                                 unit("2", "Close the main window", "Hauptfenster schließen") +
+                                                 unit("3", "Save the file", "Datei speichern") + padding);
     ASSERT_TRUE(testfiles::writeText(tmx, bytes));
     {
         TmxFile file;

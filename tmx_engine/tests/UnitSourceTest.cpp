@@ -32,14 +32,24 @@ TEST(UnitSourceTest, SourceRankTakesTheExactCodeBeforeOtherFormsOfTheLanguage) {
     const struct {
         const wchar_t* language;
         const wchar_t* srcLang;
+        const wchar_t* unitSrcLang;
         int rank;
     } cases[] = {
-        {L"en-US", L"en-US", 2}, {L"en", L"en", 2},      {L"en-GB", L"en-US", 1}, {L"en", L"en-US", 1},
-        {L"en-US", L"en", 1},    {L"fr", L"en-US", 0},   {L"", L"", 0},           {L"e", L"e", 0},
-        {L"en", L"", 0},         {L"*all*", L"*all*", 2},
+        {L"en-US", L"en-US", L"", 2}, {L"en", L"en", L"", 2},      {L"en-GB", L"en-US", L"", 1},
+        {L"en", L"en-US", L"", 1},    {L"en-US", L"en", L"", 1},   {L"fr", L"en-US", L"", 0},
+        {L"", L"", L"", 0},           {L"e", L"e", L"", 0},       {L"en", L"", L"", 0},
+        {L"en_gb", L"en-US", L"", 1},
+        // Three-letter languages are no forms of two-letter ones.
+        {L"fil-PH", L"fi-FI", L"", 0}, {L"fi", L"fi-FI", L"", 1},  {L"kok", L"ko", L"", 0},
+        {L"ko-KR", L"kok", L"", 0},
+        // The unit's srclang counts only under *all*: there it ranks above any other variant.
+        {L"de", L"en", L"de", 0},      {L"de", L"*all*", L"", 1},  {L"*all*", L"*all*", L"", 1},
+        {L"de", L"*all*", L"de", 3},   {L"de-AT", L"*all*", L"de", 2}, {L"fr", L"*all*", L"de", 1},
+        {L"de", L"*all*", L"*all*", 1},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(sourceRank(c.language, c.srcLang), c.rank) << toUtf8(c.language) << " under " << toUtf8(c.srcLang);
+        EXPECT_EQ(sourceRank(c.language, c.srcLang, c.unitSrcLang), c.rank)
+            << toUtf8(c.language) << " under " << toUtf8(c.srcLang) << " and unit " << toUtf8(c.unitSrcLang);
 }
 
 std::string memory(const std::string& headerAttributes, const std::string& units) {
@@ -166,6 +176,76 @@ TEST(UnitSourceTest, EachMemoryGivesItsLanguagesAndEntries) {
     }
 }
 
+// What each entry of a memory shows: its target language and text (the variant it was made for)
+// beside its source, read back through the index and the entry reader.
+std::vector<std::string> entriesShown(const std::string& bytes) {
+    std::vector<std::string> shown;
+    testfiles::TempDir dir(L"unit_targets");
+    const std::wstring tmx = dir.file(L"m.tmx");
+    EXPECT_TRUE(testfiles::writeText(tmx, bytes));
+    TmxFile file;
+    EXPECT_EQ(file.load(tmx), kLoaded);
+    std::map<wchar_t, std::wstring> languageOf;
+    for (const auto& l : file.languages())
+        languageOf[l.second] = l.first;
+    PlainEntries plain;
+    EXPECT_TRUE(plain.read(tmx, [&](uint32_t id, wchar_t prefix, const std::vector<SegmentElement>&) {
+        const TmxEntry* entry = file.readEntry(id);
+        if (!entry) {
+            ADD_FAILURE() << "entry " << id << " cannot be read";
+            return;
+        }
+        const std::wstring& target = languageOf[prefix];
+        shown.push_back(toUtf8(entry->sourceLanguage) + ": " + words(findSegment(*entry, entry->sourceLanguage).segment) +
+                        " > " + toUtf8(target) + ": " + words(findSegment(*entry, target).segment));
+    }));
+    EXPECT_EQ(plain.count(), file.entryCount());
+    return shown;
+}
+
+TEST(UnitSourceTest, EachEntryShowsItsSourceAndTheTargetItWasMadeFor) {
+    const struct {
+        const char* name;
+        std::string tmx;
+        std::vector<std::string> entries;
+    } cases[] = {
+        {"*all*: the unit's own srclang, wherever it stands, else the first variant",
+         memory("srclang=\"*all*\"",
+                "<tu srclang=\"de\"><tuv xml:lang=\"en\"><seg>Open</seg></tuv><tuv xml:lang=\"de\"><seg>Oeffnen</seg></tuv>"
+                "<tuv xml:lang=\"fr\"><seg>Ouvrir</seg></tuv></tu>\n"
+                "<tu><tuv xml:lang=\"fr\"><seg>Fermer</seg></tuv><tuv xml:lang=\"en\"><seg>Close</seg></tuv></tu>\n"
+                "<tu srclang=\"it\"><tuv xml:lang=\"es\"><seg>Guardar</seg></tuv><tuv xml:lang=\"en\"><seg>Save</seg></tuv></tu>\n"
+                "<tu srclang=\"en\"><tuv xml:lang=\"de\"><seg>Drucken</seg></tuv><tuv xml:lang=\"en-GB\"><seg>Print</seg></tuv>"
+                "</tu>\n"),
+         {"de: oeffnen > en: open", "de: oeffnen > fr: ouvrir", "fr: fermer > en: close", "es: guardar > en: save",
+          "en-GB: print > de: drucken"}},
+        {"*all* in capitals and blanks is *all*",
+         memory("srclang=\" *ALL* \"",
+                "<tu><tuv xml:lang=\"ja\"><seg>x</seg></tuv><tuv xml:lang=\"en\"><seg>Cut</seg></tuv></tu>\n"),
+         {"ja: x > en: cut"}},
+        {"fil-PH under fi-FI is a target, not a form of Finnish",
+         memory("srclang=\"fi-FI\"",
+                "<tu><tuv xml:lang=\"fil-PH\"><seg>Buksan</seg></tuv><tuv xml:lang=\"fi\"><seg>Avaa</seg></tuv>"
+                "<tuv xml:lang=\"de\"><seg>Oeffnen</seg></tuv></tu>\n"),
+         {"fi: avaa > fil-ph: buksan", "fi: avaa > de: oeffnen"}},
+        {"two de targets: each entry shows its own",
+         memory("srclang=\"en\"",
+                "<tu><tuv xml:lang=\"en\"><seg>Open the file</seg></tuv><tuv xml:lang=\"de\"><seg>Erste Fassung</seg></tuv>"
+                "<tuv xml:lang=\"fr\"><seg>Ouvrir</seg></tuv><tuv xml:lang=\"DE\"><seg>Zweite Fassung</seg></tuv></tu>\n"),
+         {"en: open the file > de: erste fassung", "en: open the file > fr: ouvrir",
+          "en: open the file > de: zweite fassung"}},
+        {"two de targets around the source, the source not first",
+         memory("srclang=\"en\"",
+                "<tu><tuv xml:lang=\"de\"><seg>Eins</seg></tuv><tuv xml:lang=\"en\"><seg>One</seg></tuv>"
+                "<tuv xml:lang=\"de\"><seg>Zwei</seg></tuv></tu>\n"),
+         {"en: one > de: eins", "en: one > de: zwei"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(entriesShown(c.tmx), c.entries);
+    }
+}
+
 // What an index holds, as one number: its languages and prefixes, its entry records, and each
 // entry's terms with their prefix, in entry order. (The builder's trie is the plain trie of those
 // terms, as the differential test shows.)
@@ -216,7 +296,11 @@ unsigned long long indexContent(const std::wstring& tmx, uint32_t& entries, size
 
 // Memories whose units hold their source first and no other form of the source language give
 // the index they gave before the source was settled at the unit's end: the figures below are
-// those of the build before that change, with today's word rules (the backtick a punctuation mark).
+// those of the build before that change, with today's word rules (the backtick a punctuation
+// mark; dashes, quotation marks, braces and the bar joining no words). The entries and languages
+// are those of a plain count of the units and their variants; the digest took its present value
+// when punctuation stopped joining words, with every entry's word count equal to a separate
+// count of the words in its source.
 TEST(UnitSourceTest, RealMemoriesWithTheSourceFirstKeepTheirIndexContent) {
     if (!testfiles::exists(testfiles::corpusPath(L"README.md"))) {
         std::printf("SKIPPED: no real memories (../shared/corpus is absent)\n");
@@ -228,9 +312,9 @@ TEST(UnitSourceTest, RealMemoriesWithTheSourceFirstKeepTheirIndexContent) {
         size_t languages;
         unsigned long long digest;
     } cases[] = {
-        {L"fr-small.tmx", 857, 1, 0x4E2F986B392EAF66ull},
-        {L"fr-small-utf16le.tmx", 857, 1, 0x0B09792BE48D7F66ull},
-        {L"multi-b.tmx", 59099, 16, 0xBD222B1D13635C06ull},
+        {L"fr-small.tmx", 857, 1, 0xA51ABB648EFA042Full},
+        {L"fr-small-utf16le.tmx", 857, 1, 0xE98C1661BF953E0Full},
+        {L"multi-b.tmx", 59099, 16, 0x9D30625FDCF287B0ull},
     };
     testfiles::TempDir dir(L"unit_source_real");
     for (const auto& c : cases) {

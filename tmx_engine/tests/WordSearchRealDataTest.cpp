@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 #include <cwctype>
@@ -295,6 +296,72 @@ TEST_F(WordSearchRealDataTest, WordsBeforeAnEllipsisOrAClosingQuoteAreFoundInThe
                                 L"sizes", L"uri", L"orange", L"pause", L"read-only", L"cherry-pick", L"e-mail",
                                 L"non-zero", L"outdigit"}};
     EXPECT_GT(expectPlainMatches(memory, dir), 0u);
+}
+
+// Words written with the typographic apostrophe ("doesn’t", "file’s") are found by the straight
+// spelling a user types, and the straight ones by the typographic: the forms are those most
+// frequent in each memory's sources, read plainly, and each must find every unit that holds it
+// in either spelling.
+TEST_F(WordSearchRealDataTest, WordsWithATypographicApostropheAreFoundByTheStraightSpelling) {
+    testfiles::TempDir dir(L"word_search_apostrophe");
+    // (The other memories write the typographic apostrophe in their French targets only.)
+    for (const wchar_t* name : {L"pairs-b.tmx"}) {
+        SCOPED_TRACE(toUtf8(name));
+        const std::wstring tmx = dir.file(name);
+        ASSERT_TRUE(CopyFileW(testfiles::corpusPath(name).c_str(), tmx.c_str(), FALSE));
+        SetFileAttributesW(tmx.c_str(), FILE_ATTRIBUTE_NORMAL);
+        TmxFile file;
+        ASSERT_EQ(file.load(tmx), 1);
+        const std::map<uint32_t, PlainUnit> units = plainUnits(testfiles::readText(tmx));
+        // Forms letters’letters, by how many units hold them.
+        std::map<std::wstring, size_t> forms;
+        for (const auto& u : units) {
+            const std::wstring& text = u.second.source;
+            std::set<std::wstring> inUnit;
+            for (size_t at = text.find(L'\u2019'); at != std::wstring::npos; at = text.find(L'\u2019', at + 1)) {
+                size_t from = at, to = at + 1;
+                while (from > 0 && text[from - 1] >= L'a' && text[from - 1] <= L'z')
+                    --from;
+                while (to < text.size() && text[to] >= L'a' && text[to] <= L'z')
+                    ++to;
+                if (from < at && to > at + 1)
+                    inUnit.insert(text.substr(from, to - from));
+            }
+            for (const std::wstring& f : inUnit)
+                ++forms[f];
+        }
+        std::vector<std::pair<size_t, std::wstring>> frequent;
+        for (const auto& f : forms)
+            frequent.emplace_back(f.second, f.first);
+        std::sort(frequent.rbegin(), frequent.rend());
+        ASSERT_GE(frequent.size(), 5u);
+        frequent.resize(8 < frequent.size() ? 8 : frequent.size());
+        size_t foundInAll = 0;
+        for (const auto& f : frequent) {
+            const std::wstring curly = f.second;
+            std::wstring straight = curly;
+            straight[straight.find(L'\u2019')] = L'\'';
+            std::map<std::string, std::set<uint32_t>> expectedIn;
+            for (const auto& u : units)
+                if (standsAlone(u.second.source, curly) || standsAlone(u.second.source, straight))
+                    for (const std::string& language : u.second.targets)
+                        expectedIn[language].insert(u.first);
+            const std::vector<std::wstring> words = queryWords(straight);
+            for (const std::wstring& query : {straight, curly}) {
+                const SearchQuery split = SearchQuery::split(query, 1u << 24);
+                // Three target languages of each form: enough to show it, and quick on the largest.
+                size_t languages = 0;
+                for (const auto& e : expectedIn) {
+                    if (++languages > 3)
+                        break;
+                    SCOPED_TRACE(toUtf8(query) + " in " + e.first);
+                    foundInAll += expectFound(file, units, e.first, split, words, e.second);
+                }
+            }
+            std::printf("  %s: %zu units hold the form\n", toUtf8(curly).c_str(), f.first);
+        }
+        EXPECT_GT(foundInAll, 0u);
+    }
 }
 
 // A word of the source that every reading takes alike: ASCII letters only, at least four, with

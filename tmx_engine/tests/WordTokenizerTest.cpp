@@ -62,40 +62,45 @@ TEST(WordTokenizerTest, CutsTextIntoKindsOfTokens) {
         {L"  \u00A0", L"[3:  ][3:\u00A0]"},
         {L"x-ray", L"[1:x/x][2:-][1:ray/ray]"},
         {L"2024 12", L"[0:2024][3: ][0:12]"},
-        {L"don\u2019t", L"[1:don\u2019t/don\u2019t]"},
-        {L"abc|def abc{def}", L"[1:abc|def/abc|def][3: ][1:abc{def/abc{def][2:}]"},
+        {L"don\u2019t", L"[1:don/don][2:\u2019][1:t/t]"},
+        {L"abc|def abc{def}", L"[1:abc/abc][2:|][1:def/def][3: ][1:abc/abc][2:{][1:def/def][2:}]"},
         {L"{|}x", L"[2:{|}][1:x/x]"},
-        {L"|(", L"[2:|][2:(]"},
+        {L"|(", L"[2:|(]"},
         {L"\u041F\u0440\u0438\u0432\u0435\u0442", L"[1:\u041F\u0440\u0438\u0432\u0435\u0442/\u043F\u0440\u0438\u0432\u0435\u0442]"},
         {L"\uFF21\uFF22\uFF0C", L"[1:\uFF21\uFF22/\uFF41\uFF42][2:\uFF0C]"},
     };
     expectTokens(cases);
 }
 
-// Quotes, braces, bars, dashes, guillemets and the ellipsis may stand inside a word but never
-// close one: what follows a word is punctuation of its own, as after a blank.
-TEST(WordTokenizerTest, PunctuationJoinsAWordOnlyBeforeALetter) {
+// Quotes, braces, bars, dashes, guillemets and the ellipsis are punctuation like the straight
+// apostrophe: they never join words, between letters neither, so each word beside them is found.
+TEST(WordTokenizerTest, PunctuationNeverJoinsWords) {
     const TokenCase cases[] = {
         {L"Open File\u2026 now", L"[1:Open/open][3: ][1:File/file][2:\u2026][3: ][1:now/now]"},
         {L"the \u201Cfile\u201D scheme", L"[1:the/the][3: ][2:\u201C][1:file/file][2:\u201D][3: ][1:scheme/scheme]"},
         {L"\u00ABmot\u00BB x", L"[2:\u00AB][1:mot/mot][2:\u00BB][3: ][1:x/x]"},
-        {L"APPID [FILE\u2026]", L"[1:APPID/appid][3: ][2:[][1:FILE/file][2:\u2026][2:]]"},
-        {L"don\u2019t", L"[1:don\u2019t/don\u2019t]"},
-        {L"abc|def", L"[1:abc|def/abc|def]"},
-        {L"abc{def}", L"[1:abc{def/abc{def][2:}]"},
+        {L"APPID [FILE\u2026]", L"[1:APPID/appid][3: ][2:[][1:FILE/file][2:\u2026]]"},
+        {L"don\u2019t", L"[1:don/don][2:\u2019][1:t/t]"},
+        {L"isn't isn\u2019t", L"[1:isn/isn][2:'][1:t/t][3: ][1:isn/isn][2:\u2019][1:t/t]"},
+        {L"l\u2019application", L"[1:l/l][2:\u2019][1:application/application]"},
+        {L"abc|def", L"[1:abc/abc][2:|][1:def/def]"},
+        {L"abc{def}", L"[1:abc/abc][2:{][1:def/def][2:}]"},
         {L"x\u2019 y", L"[1:x/x][2:\u2019][3: ][1:y/y]"},
         {L"x\u2019", L"[1:x/x][2:\u2019]"},
         {L"Save As...", L"[1:Save/save][3: ][1:As/as][2:...]"},
-        // A run of joining punctuation after a word is one token; one before a letter still joins.
+        // A run of punctuation is one token, between words too.
         {L"end\u2026\u201D", L"[1:end/end][2:\u2026\u201D]"},
         {L"a\u2019\u2019b", L"[1:a/a][2:\u2019\u2019][1:b/b]"},
-        {L"x\u2014y z\u2014", L"[1:x\u2014y/x\u2014y][3: ][1:z/z][2:\u2014]"},
-        {L"well\u2026done", L"[1:well\u2026done/well\u2026done]"},
-        // Combining marks and the CJK repeat marks still extend a word wherever they stand.
+        {L"x\u2014y z\u2014", L"[1:x/x][2:\u2014][1:y/y][3: ][1:z/z][2:\u2014]"},
+        {L"well\u2026done", L"[1:well/well][2:\u2026][1:done/done]"},
+        {L"\u00ABa\u00BBb\u201Ec\u201Fd\u300Ae\u301Bf\u037Eg\u0387h",
+         L"[2:\u00AB][1:a/a][2:\u00BB][1:b/b][2:\u201E][1:c/c][2:\u201F][1:d/d][2:\u300A][1:e/e][2:\u301B][1:f/f]"
+         L"[2:\u037E][1:g/g][2:\u0387][1:h/h]"},
+        // Letters, combining marks and the CJK repeat marks still extend a word.
         {L"e\u0301 a\u3031", L"[1:e\u0301/e\u0301][3: ][1:a\u3031/a\u3031]"},
         // A dotted word still ends at its last letter; a quote before the dot ends the word.
         {L"U.S.A\u2026", L"[0:U.S.A][2:\u2026]"},
-        {L"abc\u201D.de", L"[1:abc/abc][2:\u201D][2:.][1:de/de]"},
+        {L"abc\u201D.de", L"[1:abc/abc][2:\u201D.][1:de/de]"},
         // Full-width braces are braces.
         {L"ab\uFF5D", L"[1:ab/ab][2:\uFF5D]"},
         // The backtick is a quotation mark, as software messages use it, never part of a word.
@@ -163,22 +168,24 @@ TEST(WordTokenizerTest, EmptyTextGivesNoTokenAndPositionsCoverTheText) {
 TEST(WordTokenizerTest, CharacterClassesFollowTheTable) {
     const std::pair<wchar_t, uint16_t> cases[] = {
         {L'\t', 0x40},    {L'\n', 0x40},    {L'!', 0x80},     {L'#', 0},        {L'-', 0x80},
-        {L'0', 0x20},     {L'A', 0x0B},     {L'`', 0x80},     {L'z', 0x09},     {L'{', 0x84},
-        {L'~', 0},        {0x9F, 0},        {0xA0, 0xC0},     {0xAB, 0x84},     {0xB5, 0},
+        {L'0', 0x20},     {L'A', 0x0B},     {L'`', 0x80},     {L'z', 0x09},     {L'{', 0x80},
+        {L'~', 0},        {0x9F, 0},        {0xA0, 0xC0},     {0xAB, 0x80},     {0xB5, 0},
         {0xC0, 0x0F},     {0xD7, 0},        {0xDF, 0x0D},     {0xF7, 0},        {0x100, 0x0F},
         {0x101, 0x0D},    {0x178, 0x0F},    {0x179, 0x0F},    {0x17A, 0x0D},    {0x17E, 0x0D},
         {0x17F, 0},       {0x1CD, 0x0F},    {0x1CE, 0x0D},    {0x1DC, 0x0D},    {0x1DD, 0},
         {0x1F5, 0x0D},    {0x1F6, 0},       {0x1F8, 0x0F},    {0x1F9, 0x0D},    {0x250, 0x0D},
-        {0x2A9, 0},       {0x2C6, 0x0C},    {0x361, 0x0C},    {0x374, 0x04},    {0x37E, 0x84},
+        {0x2A9, 0},       {0x2C6, 0x0C},    {0x361, 0x0C},    {0x374, 0x04},    {0x37E, 0x80},
         {0x386, 0x07},    {0x390, 0x05},    {0x391, 0x03},    {0x3B1, 0x01},    {0x3CE, 0x05},
         {0x401, 0x13},    {0x402, 0x17},    {0x430, 0x11},    {0x452, 0x15},    {0x460, 0x01},
         {0x461, 0},       {0x462, 0x17},    {0x463, 0x15},    {0x482, 0},       {0x483, 0x14},
         {0x490, 0x17},    {0x4F9, 0x15},    {0x4FA, 0},       {0x1E3E, 0x0F},   {0x1EF3, 0x0D},
-        {0x1F72, 0x05},   {0x2000, 0xC0},   {0x200D, 0xC0},   {0x2013, 0x84},   {0x2019, 0x84},
-        {0x2026, 0x84},   {0x3000, 0xC0},   {0x3001, 0x80},   {0x300E, 0x84},   {0x3031, 0x104},
+        {0x1F72, 0x05},   {0x2000, 0xC0},   {0x200D, 0xC0},   {0x2013, 0x80},   {0x2019, 0x80},
+        {0x2026, 0x80},   {0x3000, 0xC0},   {0x3001, 0x80},   {0x300E, 0x80},   {0x3031, 0x104},
         {0x3036, 0},      {0x3041, 0x100},  {0xD800, 0x100},  {0xFAFF, 0x100},  {0xFB00, 0},
+        {L'|', 0x80},     {L'}', 0x80},     {0xBB, 0x80},     {0x387, 0x80},    {0x2012, 0x80},
+        {0x2018, 0x80},   {0x201F, 0x80},   {0x300A, 0x80},   {0x3018, 0x80},   {0x301B, 0x80},
         {L'\r', 0x40},   {0x85, 0x40},     {0x2028, 0x40},   {0x2029, 0x40},
-        {0xFF01, 0x80},   {0xFF21, 0x0B},   {0xFF40, 0x80},   {0xFF41, 0x09},   {0xFF5B, 0x84},   {0xFFFF, 0x0D},
+        {0xFF01, 0x80},   {0xFF21, 0x0B},   {0xFF40, 0x80},   {0xFF41, 0x09},   {0xFF5B, 0x80},   {0xFFFF, 0x0D},
     };
     for (const auto& c : cases)
         EXPECT_EQ(getCharClass(c.first), c.second) << "unit " << std::hex << static_cast<unsigned>(c.first);

@@ -1,9 +1,11 @@
-// reopen FILE.tmx [--times N]: what opening a current index costs, step by step. The index is
+// reopen FILE.tmx [--times N]: what opening a current index costs, step by step (the identity
+// of the memory that the load compares too). The index is
 // built first when it is missing or stale; then each way of opening it runs N times (default 20)
 // and the fastest and the median time are printed, and the checksum's own cost by each path.
 
 #include "core/util/Crc32c.h"
 #include "tmx_engine/MappedFile.h"
+#include "tmx_engine/MemoryIdentity.h"
 #include "tmx_engine/TmxFile.h"
 #include "tmx_engine/TmxIndex.h"
 #include "tools/tmx_bench/BenchCommands.h"
@@ -42,6 +44,11 @@ int commandReopen(const std::vector<std::wstring>& args) {
         timeRuns("header", times, [&] {
             TmxIndex index;
             return index.open(indexPath, true);
+        }) &&
+        // The memory's identity: its size and the checks of its first and last 64 KB.
+        timeRuns("identity", times, [&] {
+            MemoryIdentity identity;
+            return readMemoryIdentity(path, identity);
         }) &&
         // What a load opens: header, languages, entry table, bucket roots and, up to the limit,
         // every node.

@@ -84,6 +84,8 @@ TEST(DocumentLookupTest, TheDocumentsTargetLanguageIsFoundInTheMemorysLanguages)
         {L"exact code before the same primary code", {{L"fr-BE", L'a'}, {L"fr-FR", L'b'}}, L"fr-fr", 1},
         {L"not held", many, L"ja", -1},
         {L"no primary code alike", many, L"f", -1},
+        {L"a three-letter code is no form of a two-letter one", {{L"fi", L'a'}, {L"fil-PH", L'b'}}, L"fil", 1},
+        {L"nor the other way round", {{L"fil-PH", L'a'}, {L"kok", L'b'}}, L"fi-FI", -1},
         {L"document names none", many, L"", -1},
         {L"memory without languages", LanguageMap(), L"fr", -1},
     };

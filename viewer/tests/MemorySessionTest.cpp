@@ -146,6 +146,23 @@ TEST(MemorySessionTest, ALoadTakesTheMemoryOrSaysWhyNot) {
     }
 }
 
+// A memory with nothing to search (a template of sources only, or no unit at all) is opened, and
+// the session says so: the memory stays open, the message is no error.
+TEST(MemorySessionTest, AMemoryWithoutAPairOpensAndSaysSo) {
+    LoggedSession logged;
+    logged.load({{0, true}}, kLoaded, std::make_unique<FakeProvider>());
+    ASSERT_TRUE(logged.session.memory());
+    EXPECT_EQ(logged.session.memory()->entryCount(), 0u);
+    EXPECT_EQ(logged.log, (Log{L"let go", L"begin lowered", L"end", L"loaded", L"message MemoryHoldsNoPairs"}));
+    EXPECT_EQ(logged.types, std::vector<UINT>{MB_ICONINFORMATION});
+    EXPECT_FALSE(logged.session.busy());
+
+    // A memory with pairs after it says nothing.
+    logged.log.clear();
+    logged.load({{0, true}}, kLoaded, doorMemory());
+    EXPECT_EQ(logged.log, (Log{L"let go", L"begin lowered", L"end", L"loaded"}));
+}
+
 // A loader that cannot be made says so and starts nothing; a load that runs refuses another
 // open and every search, and stops when the window closes, saying nothing.
 TEST(MemorySessionTest, ALoadThatCannotStartOrIsEndedByACloseLeavesTheSessionIdle) {

@@ -133,6 +133,58 @@ TEST_F(FixtureTmx, ExportOpensAgainWithTheSameEntries) {
     }
 }
 
+// Each entry exports the source and the target it shows: two targets of one language each their
+// own, and under "*all*" each unit's source in its own language.
+TEST(ResultsExportTest, EachEntryExportsItsOwnSourceAndTarget) {
+    const struct {
+        const char* name;
+        const char* memory;
+        const wchar_t* target;
+        std::vector<std::string> expected; // the seg lines of each written unit
+    } cases[] = {
+        {"two de targets",
+         "<tmx version=\"1.4\"><header creationtool=\"t\" srclang=\"en\"/><body><tu>"
+         "<tuv xml:lang=\"en\"><seg>Open the archive file</seg></tuv><tuv xml:lang=\"de\"><seg>Erste</seg></tuv>"
+         "<tuv xml:lang=\"de\"><seg>Zweite</seg></tuv></tu></body></tmx>",
+         L"de",
+         {"en:Open the archive file", "de:Erste", "en:Open the archive file", "de:Zweite"}},
+        {"*all*",
+         "<tmx version=\"1.4\"><header creationtool=\"t\" srclang=\"*all*\"/><body><tu srclang=\"fr\">"
+         "<tuv xml:lang=\"en\"><seg>Open</seg></tuv><tuv xml:lang=\"fr\"><seg>Ouvrir</seg></tuv></tu>"
+         "<tu><tuv xml:lang=\"de\"><seg>Schliessen</seg></tuv><tuv xml:lang=\"en\"><seg>Close</seg></tuv></tu>"
+         "</body></tmx>",
+         L"en",
+         {"fr:Ouvrir", "en:Open", "de:Schliessen", "en:Close"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testfiles::TempDir dir(L"export_own_target");
+        const std::wstring path = dir.file(L"m.tmx");
+        ASSERT_TRUE(testfiles::writeText(path, c.memory));
+        TmxFile file;
+        ASSERT_EQ(file.load(path), kLoaded);
+        std::vector<uint32_t> ids;
+        for (uint32_t id = 0; id < file.entryCount(); ++id)
+            ids.push_back(id);
+        const std::vector<SearchResult> results = resultsFor(ids);
+        ResultsExportInput input;
+        input.provider = &file;
+        input.targetLanguage = c.target;
+        input.results = &results;
+        MemorySink sink;
+        ASSERT_TRUE(writeResults(ExportFormat::Tmx, sink, input, nullptr));
+        std::vector<std::string> segs;
+        for (size_t at = sink.bytes.find("<tuv xml:lang=\""); at != std::string::npos;
+             at = sink.bytes.find("<tuv xml:lang=\"", at + 1)) {
+            const size_t lang = at + 15;
+            const size_t seg = sink.bytes.find("<seg>", at) + 5;
+            segs.push_back(sink.bytes.substr(lang, sink.bytes.find('"', lang) - lang) + ":" +
+                           sink.bytes.substr(seg, sink.bytes.find("</seg>", seg) - seg));
+        }
+        EXPECT_EQ(segs, c.expected);
+    }
+}
+
 TEST_F(FixtureTmx, FormatFollowsTheNameInAnyCase) {
     const struct {
         const wchar_t* name;

@@ -1,3 +1,4 @@
+#include "core/l10n/Localization.h"
 #include "core/settings/Settings.h"
 #include "core/tests/ProgramRun.h"
 #include "core/tests/TestFiles.h"
@@ -409,5 +410,54 @@ TEST(VarnelProgramTest, AGroupNamesTheMemberItCouldNotIndex) {
                                 L"\\locked.tmx", L"\\team.plexa"})
         DeleteFileW((folder + name).c_str());
     RemoveDirectoryW((folder + L"\\locked.tmx.idx").c_str());
+    RemoveDirectoryW(folder.c_str());
+}
+
+// A template (units of a source only) opens, and the program says that it holds nothing to
+// search, in an information message; after it the memory stays open. The screenshot is there to
+// be looked at.
+TEST(VarnelProgramTest, AMemoryWithoutAPairSaysThereIsNothingToSearch) {
+    const std::wstring folder = makeScratchFolder(L"varnel-no-pairs");
+    const std::wstring program = folder + L"\\Varnel.exe";
+    const std::wstring memory = folder + L"\\template.tmx";
+    ASSERT_TRUE(placeProgram(folder));
+    ASSERT_TRUE(testfiles::writeText(memory, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tmx version=\"1.4\">"
+                                             "<header creationtool=\"t\" srclang=\"en\"/><body>\n"
+                                             "<tu><tuv xml:lang=\"en\"><seg>Open the file</seg></tuv></tu>\n"
+                                             "<tu><tuv xml:lang=\"en\"><seg>Close the file</seg></tuv></tu>\n"
+                                             "</body></tmx>\n"));
+
+    const realinput::CursorKeeper cursor;
+    const std::wstring png = L"varnel_memory_without_pairs.png";
+    DeleteFileW(png.c_str());
+    std::wstring shown;
+    bool captured = false;
+    const programtest::ProgramRun run = programtest::runProgramUntilClosed(
+        program, L"\"" + memory + L"\"", folder, L"template", [&](HWND window) {
+            DWORD process = 0;
+            GetWindowThreadProcessId(window, &process);
+            HWND message = nullptr;
+            for (int i = 0; i < 400 && !message; ++i) {
+                programtest::waitPumping(GetCurrentProcess(), 50);
+                message = programtest::findProcessDialog(process);
+            }
+            if (!message)
+                return;
+            programtest::waitPumping(GetCurrentProcess(), 300);
+            captured = winui::writeWindowPng(message, png);
+            shown = childTexts(message);
+            SetForegroundWindow(message);
+            realinput::pressKeys({VK_RETURN});
+            programtest::waitPumping(GetCurrentProcess(), 500);
+        });
+    EXPECT_TRUE(run.windowShown);
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_TRUE(captured);
+    EXPECT_NE(shown.find(Localization::instance().getString(L"MemoryHoldsNoPairs")), std::wstring::npos)
+        << testing::PrintToString(shown);
+    // Opened: its index was built.
+    EXPECT_NE(GetFileAttributesW((memory + L".idx").c_str()), INVALID_FILE_ATTRIBUTES);
+    for (const wchar_t* name : {L"\\Varnel.exe", L"\\Varnel.cfg", L"\\template.tmx", L"\\template.tmx.idx"})
+        DeleteFileW((folder + name).c_str());
     RemoveDirectoryW(folder.c_str());
 }
