@@ -9,15 +9,14 @@
 // filter keeps or drops variants by them, so the rule must not change.
 std::wstring normaliseLanguageCode(const std::wstring& code);
 
-// The same after the four blanks around the code are dropped. The engine reads xml:lang and
-// srclang this way; the filter takes the code the user typed this way, but compares the codes of
-// its input file untrimmed.
+// The same after the four blanks around the code are dropped. The engine and the filter read
+// xml:lang and srclang this way, and the filter the code the user typed.
 std::wstring trimAndNormaliseLanguageCode(const std::wstring& code);
 
 // Whether two codes name the same language: their primary subtags (up to the first '-' or '_')
-// are equal, letters compared without case, and at least two units long (en, en-US, EN_gb are one
-// language; fil-PH is no form of fi-FI, nor kok of ko; x-a and x-b are none). The one rule of every program: the engine, the
-// filter and the document lookup all ask it.
+// are equal, letters compared without case, and at least two units long (en, en-US, EN_gb are
+// one language; fil-PH is no form of fi-FI, nor kok of ko; x-a and x-b are none). The one rule
+// of every program: the engine, the filter and the document lookup all ask it.
 bool sameLanguage(const std::wstring& a, const std::wstring& b);
 
 // The srclang by which a memory says that any variant of a unit may be its source (normalised).
@@ -30,9 +29,10 @@ extern const wchar_t kAnySourceLanguage[];
 // en-GB under en-US), which stands in when the unit holds no exact one; 0: no source. Under
 // kAnySourceLanguage the unit's own srclang (`unitSrcLang`, empty when it names none) takes the
 // memory's place, one rank higher (3 exact, 2 another form), and every other variant ranks 1, so
-// that the first variant is the source of a unit without a variant of its own srclang. The source is the first variant of the highest rank
-// above 0, wherever it stands in the unit; every other variant is a target, whatever its language
-// (en-GB is a target language of an en-US memory).
+// that the first variant is the source of a unit without a variant of its own srclang. The
+// source is the first variant of the highest rank above 0, wherever it stands in the unit; every
+// other variant is a target, whatever its language (en-GB is a target language of an en-US
+// memory).
 int sourceRank(const std::wstring& language, const std::wstring& srcLang,
                const std::wstring& unitSrcLang = std::wstring());
 
