@@ -11,7 +11,8 @@
 // 64-bit all the way to the seek, so that a file of any size is read from the right byte.
 class RestOfFileStream : public XmlStream {
 public:
-    RestOfFileStream(const std::wstring& path, int32_t encoding, uint64_t offset);
+    // codePage: the single-byte code page of an ANSI document, 0 for the system's ANSI page.
+    RestOfFileStream(const std::wstring& path, int32_t encoding, uint64_t offset, uint32_t codePage = 0);
 
     uint16_t getChar() override { return inner_.getChar(); }
     // False when the file could not be opened or positioned at the offset.

@@ -172,7 +172,21 @@ void SiftonParser::emitAttributes(const XmlAttributes& attributes) {
         emitLiteral(L"=");
         const std::wstring& value = attributes.valueAt(i);
         const unsigned found = escapableCharacters(value);
-        if (found & kXmlEscapeAmpLt) {
+        const std::vector<XmlTextRange>* kept = keptReferencesIn(attributes.nameAt(i));
+        if (kept != nullptr) {
+            // As in text: references to the document's own entities stay references.
+            emitLiteral(L"\"");
+            size_t at = 0;
+            for (const XmlTextRange& reference : *kept) {
+                const std::wstring part = value.substr(at, reference.begin - at);
+                emitEscaped(part, kXmlEscapeAttribute, escapableCharacters(part));
+                emit(value.data() + reference.begin, reference.end - reference.begin);
+                at = reference.end;
+            }
+            const std::wstring rest = value.substr(at);
+            emitEscaped(rest, kXmlEscapeAttribute, escapableCharacters(rest));
+            emitLiteral(L"\"");
+        } else if (found & kXmlEscapeAmpLt) {
             emitLiteral(L"\"");
             emitEscaped(value, kXmlEscapeAttribute, found);
             emitLiteral(L"\"");
@@ -262,7 +276,20 @@ void SiftonParser::characterData(const std::wstring& text) {
     // more than blanks is kept where it stands rather than lost.
     if (inlineDepth_ == 0 && isBlankOnly(text))
         return;
-    emitText(text);
+    const std::vector<XmlTextRange>& kept = keptReferences();
+    if (kept.empty()) {
+        emitText(text);
+        return;
+    }
+    // References to the entities of the document's own subset go back as they were written:
+    // the copy keeps that subset, and "&amp;name;" would be other text.
+    size_t at = 0;
+    for (const XmlTextRange& reference : kept) {
+        emitText(text.substr(at, reference.begin - at));
+        emit(text.data() + reference.begin, reference.end - reference.begin);
+        at = reference.end;
+    }
+    emitText(text.substr(at));
 }
 
 void SiftonParser::startElement(const std::wstring& name, const XmlAttributes& attributes, bool isEmpty) {
@@ -332,7 +359,9 @@ void SiftonParser::startElement(const std::wstring& name, const XmlAttributes& a
     emitAttributes(attributes);
     if (isEmpty) {
         emitLiteral(L"/>\n");
-        closeCandidate();
+        // Only the candidate's own end closes it: an empty seg or prop inside it does not.
+        if (name == L"tuv")
+            closeCandidate();
         return;
     }
     if (holdsText(name)) {

@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <new>
+#include <set>
 
 namespace {
 
@@ -134,12 +135,15 @@ bool readInPieces(const FilterSettings& settings, Utf8Writer& writer, ProgressRe
     if (!reader.good() || reader.fileSize() < settings.threading.minFileBytes || threads < 2)
         return false;
     const int32_t encoding = reader.encoding();
+    const uint32_t codePage = reader.codePage();
     const uint64_t totalSize = reader.fileSize();
 
     CopiedPiece head;
     if (!reader.readHead(kMaxHeadBytes, head))
         return false;
     SiftonParser::Layout layout;
+    // The pieces and the rest are read without the DOCTYPE that declared these.
+    std::set<std::wstring> entities;
     int64_t units = 0;
     {
         StringSink sink(head.output);
@@ -147,12 +151,13 @@ bool readInPieces(const FilterSettings& settings, Utf8Writer& writer, ProgressRe
         SiftonParser parser(headWriter, totalSize, settings.targetLanguage, settings.removeProps);
         HandlerHolder progress;
         relay.listen(parser, progress);
-        XmlPieceStream stream(head.bytes, encoding, head.offset);
+        XmlPieceStream stream(head.bytes, encoding, head.offset, codePage);
         parser.setMoreToFollow(true);
         if (!parser.parse(stream) || stream.hadError() || !stream.readToEnd() || !parser.betweenUnits() ||
             !headWriter.finish() || !parser.layout().declarationWritten)
             return false;
         layout = parser.layout();
+        entities = parser.declaredEntities();
         units = parser.unitIndex();
         result.unitsWritten = parser.unitsWritten();
     }
@@ -170,9 +175,10 @@ bool readInPieces(const FilterSettings& settings, Utf8Writer& writer, ProgressRe
                 Utf8Writer pieceWriter(sink);
                 SiftonParser parser(pieceWriter, 0, settings.targetLanguage, settings.removeProps);
                 parser.continueFrom(layout);
+                parser.declareEntities(entities);
                 parser.setMoreToFollow(!piece.last);
                 parser.setStopFlag(&abandon);
-                XmlPieceStream stream(piece.bytes, encoding, piece.offset);
+                XmlPieceStream stream(piece.bytes, encoding, piece.offset, codePage);
                 const bool parsed = parser.parse(stream);
                 piece.usable = parsed && !stream.hadError() && stream.readToEnd() && parser.failure() == SiftonParser::kFailureNone &&
                                pieceWriter.finish() && (piece.last || (parser.betweenUnits() && parser.layout() == layout));
@@ -199,7 +205,7 @@ bool readInPieces(const FilterSettings& settings, Utf8Writer& writer, ProgressRe
         return true;
     }
     // The rest in one pass, from where the pieces ended.
-    RestOfFileStream rest(settings.inputPath, encoding, next);
+    RestOfFileStream rest(settings.inputPath, encoding, next, codePage);
     if (!rest.opened()) {
         // Not read as a document that ends there: the copy would lack the rest.
         result.errorCode = kXmlErrorIo;
@@ -209,6 +215,7 @@ bool readInPieces(const FilterSettings& settings, Utf8Writer& writer, ProgressRe
     HandlerHolder progress;
     relay.listen(parser, progress);
     parser.continueFrom(layout);
+    parser.declareEntities(entities);
     parser.setFirstUnitIndex(units);
     parser.parse(rest);
     result.takeFrom(parser);
@@ -231,7 +238,9 @@ TmxFilterResult run(const std::wstring& inputPath, ByteSink& output, const std::
     ProgressRelay relay(onProgress);
     ReadResult read;
     if (!readInPieces(settings, writer, relay, read)) {
-        XmlFileStream fileStream(inputPath);
+        // A memory is read in the single-byte code page that it declares, as documents are; the
+        // copy is UTF-8 and says so, so that it reads as the same characters.
+        XmlFileStream fileStream(inputPath, 0, XmlFileStream::declaredCodePage(inputPath));
         if (fileStream.hadError()) {
             setError(result, kXmlErrorIo, -1, L"The input file cannot be read");
             return result;

@@ -168,6 +168,7 @@ ParallelTmxParser::Outcome ParallelTmxParser::parse(const std::wstring& path) {
     if (!reader.good() || reader.fileSize() < options_.minFileBytes)
         return Outcome::Declined;
     const int32_t encoding = reader.encoding();
+    const uint32_t codePage = reader.codePage();
     builder_.setEncoding(static_cast<uint32_t>(encoding));
     tuOffset_.store(0, std::memory_order_relaxed);
 
@@ -176,7 +177,7 @@ ParallelTmxParser::Outcome ParallelTmxParser::parse(const std::wstring& path) {
         XmlPieceReader::Piece head;
         if (!reader.readHead(kMaxHeadBytes, head) || hasInternalSubset(head.bytes, encoding))
             return Outcome::Declined;
-        XmlPieceStream stream(head.bytes, encoding, head.offset);
+        XmlPieceStream stream(head.bytes, encoding, head.offset, codePage);
         TmxParser parser(builder_);
         parser.setStopFlag(stopFlag_);
         parser.requireTmxRoot();
@@ -198,7 +199,7 @@ ParallelTmxParser::Outcome ParallelTmxParser::parse(const std::wstring& path) {
             piece.usable = false;
             try {
                 piece.recorder.reset(header, languageMode);
-                XmlPieceStream stream(piece.bytes, encoding, piece.offset);
+                XmlPieceStream stream(piece.bytes, encoding, piece.offset, codePage);
                 TmxParser parser(piece.recorder);
                 parser.setStopFlag(&abandon);
                 parser.swapSpares(piece.spares);

@@ -1,8 +1,11 @@
 #include "tmx_engine/TmxFile.h"
 
 #include "core/util/LanguageCode.h"
+#include "core/xml/XmlCodePages.h"
+#include "core/xml/XmlEncodingDetector.h"
 #include "core/xml/XmlFileStream.h"
 #include "core/xml/XmlMemoryStream.h"
+#include "core/xml/XmlParser.h"
 #include "tmx_engine/MappedFile.h"
 #include "tmx_engine/Search.h"
 #include "tmx_engine/TmxEntryParser.h"
@@ -49,6 +52,12 @@ std::unique_ptr<TmxIndex> openFullIndex(const std::wstring& indexPath, uint64_t 
     index->open(indexPath, false);
     return index;
 }
+
+// Reads a document up to its root element: its declaration and DOCTYPE.
+class PrologReader : public XmlParser {
+public:
+    void startElement(const std::wstring&, const XmlAttributes&, bool) override { stop(); }
+};
 
 const std::vector<std::wstring> kNoMemberNames;
 const std::wstring kNoMemberName;
@@ -144,6 +153,7 @@ LoadCode TmxFile::load(const std::wstring& path) {
         // Value-initialised: every chunk pointer starts null.
         std::unique_ptr<std::atomic<CacheChunk*>[]> cache(new std::atomic<CacheChunk*>[chunks ? chunks : 1]());
 
+        readProlog(*view, index->encoding());
         tmxView_ = std::move(view);
         cache_ = std::move(cache);
         cacheChunks_ = chunks;
@@ -152,6 +162,24 @@ LoadCode TmxFile::load(const std::wstring& path) {
     } catch (const std::bad_alloc&) {
         return kLoadIndexFailed;
     }
+}
+
+void TmxFile::readProlog(const MappedFile& view, uint32_t encoding) {
+    codePage_ = 0;
+    entities_.clear();
+    const size_t size = view.size();
+    if (encoding == kXmlEncodingAnsi)
+        codePage_ = singleByteCodePageNamed(XmlEncodingDetector::declaredEncodingName(
+            view.start(), std::min<size_t>(size, XmlEncodingDetector::kSampleBytes)));
+    // Only a document with a DOCTYPE can declare entities; most memories have none, and the
+    // reading stops at the root element anyway.
+    XmlMemoryStream stream(view.start(), static_cast<int32_t>(encoding),
+                           static_cast<int32_t>(std::min<size_t>(size, 0x7FFFFFFF)));
+    if (codePage_ != 0)
+        stream.useSingleByteCodePage(codePage_);
+    PrologReader prolog;
+    prolog.parse(stream);
+    entities_ = prolog.declaredEntities();
 }
 
 void TmxFile::prepareBuilder(TmxIndexBuilder& builder, const PackedDate& tmxDate,
@@ -205,7 +233,9 @@ bool TmxFile::buildIndex(const std::wstring& path, const std::wstring& indexPath
         // One pass on this thread: small files, and files that cannot be read in pieces.
         TmxIndexBuilder builder;
         prepareBuilder(builder, tmxDate, identity);
-        XmlFileStream stream(path, 0);
+        // A single-byte memory is read in the code page that its declaration names, as documents
+        // are; the entries are read in the same one (readProlog).
+        XmlFileStream stream(path, 0, XmlFileStream::declaredCodePage(path));
         TmxParser parser(builder);
         parser.setStopFlag(stopFlag_);
         parser.requireTmxRoot();
@@ -351,7 +381,10 @@ TmxEntry* TmxFile::parseEntry(uint32_t id) const {
             return nullptr;
         auto entry = std::make_unique<TmxEntry>();
         XmlMemoryStream stream(start + offset, static_cast<int32_t>(index_->encoding()), static_cast<int32_t>(size - offset));
+        if (codePage_ != 0)
+            stream.useSingleByteCodePage(codePage_);
         TmxEntryParser parser(*entry, index_->header().srcLang, targetOrdinal(id));
+        parser.declareEntities(entities_);
         if (!parser.parse(stream) || stream.hadError() || !parser.complete())
             return nullptr;
         return entry.release();

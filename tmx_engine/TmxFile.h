@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 
 class MappedFile;
@@ -68,6 +69,9 @@ private:
     bool finishBuild(TmxIndexBuilder& builder, const std::wstring& indexPath);
     TmxEntry* parseEntry(uint32_t id) const;
     uint32_t targetOrdinal(uint32_t id) const;
+    // What an entry, read alone from the mapped file, needs to know of the memory's start: the
+    // code page that its declaration names and the entities that its DOCTYPE declares.
+    void readProlog(const MappedFile& view, uint32_t encoding);
     bool stopRequested() const { return stopFlag_ && stopFlag_->load(std::memory_order_relaxed); }
 
     // Installs an indexing pass for the progress poll and withdraws it, under the lock.
@@ -99,6 +103,9 @@ private:
 
     std::unique_ptr<MappedFile> tmxView_;
     std::unique_ptr<TmxIndex> index_;
+    // Single-byte code page of an ANSI memory (0: the system's ANSI page).
+    uint32_t codePage_ = 0;
+    std::set<std::wstring> entities_;
     // One slot per entry, filled on first read, in chunks that are allocated when one of their
     // entries is first read (a large file's cache costs nothing at opening). Chunks and slots are
     // published once with a compare-exchange, so concurrent readers of one entry agree on a single

@@ -96,6 +96,83 @@ TEST(XmlEntitiesTest, ReferencesInTextAndValues) {
     }
 }
 
+namespace {
+
+// Records text and attribute values with the references that the parser kept as written shown
+// in braces, as a copy of the document would write them back.
+class KeptReferenceParser : public XmlParser {
+public:
+    std::wstring events;
+
+    void startElement(const std::wstring& name, const XmlAttributes& attributes, bool) override {
+        std::wstring line = L"start " + name + L" {";
+        for (size_t i = 0; i < attributes.size(); ++i)
+            line += (i ? L"," : L"") + attributes.nameAt(i) + L"=" +
+                    marked(attributes.valueAt(i), keptReferencesIn(attributes.nameAt(i)));
+        record(line + L"}");
+    }
+    void characterData(const std::wstring& text) override { record(L"text [" + marked(text, &keptReferences()) + L"]"); }
+
+private:
+    static std::wstring marked(const std::wstring& text, const std::vector<XmlTextRange>* kept) {
+        std::wstring out;
+        size_t at = 0;
+        if (kept) {
+            for (const XmlTextRange& r : *kept) {
+                out += text.substr(at, r.begin - at) + L"{" + text.substr(r.begin, r.end - r.begin) + L"}";
+                at = r.end;
+            }
+        }
+        return out + text.substr(at);
+    }
+    void record(const std::wstring& line) { events += (events.empty() ? L"" : L" | ") + line; }
+};
+
+std::wstring keptIn(const std::wstring& text, const std::set<std::wstring>& declared = {}) {
+    const std::string bytes = xmltest::utf8(text);
+    XmlMemoryStream stream(bytes.data(), kXmlEncodingUtf8, static_cast<int32_t>(bytes.size()));
+    KeptReferenceParser parser;
+    parser.declareEntities(declared);
+    parser.parse(stream);
+    return parser.events;
+}
+
+} // namespace
+
+// A reference to an entity that the document's own DTD subset declares is kept as written, a
+// name of the built-in table too; every other reference resolves as before.
+TEST(XmlEntitiesTest, EntitiesOfTheDocumentsOwnSubsetAreKeptAsWritten) {
+    const std::wstring subset =
+        L"<!DOCTYPE r SYSTEM \"r[1].dtd\" [\n<!ENTITY prod \"Acme Writer\">\n<!ENTITY copy 'Copyright Acme'>\n"
+        L"<!ENTITY ship-of-the-line \"a ship\"><!ENTITY amp \"&#38;#38;\"><!ENTITY % pe \"x\">\n"
+        L"<!-- <!ENTITY commented \"c\"> --><?pi <!ENTITY instruction \"i\">?>\n<!ATTLIST r a CDATA \"<!ENTITY z 'z'>\">\n]>";
+    const struct {
+        const wchar_t* body;
+        const wchar_t* events;
+    } cases[] = {
+        {L"<r>Start &prod; now</r>", L"start r {} | text [Start {&prod;} now]"},
+        {L"<r>&copy; 2024 &ship-of-the-line;</r>", L"start r {} | text [{&copy;} 2024 {&ship-of-the-line;}]"},
+        // Predefined, undeclared, commented, in an instruction, a parameter entity, in a literal.
+        {L"<r>&amp;&lt;&nbsp;&commented;&instruction;&pe;&z;</r>",
+         L"start r {} | text [&<\x00a0&commented;&instruction;&pe;&z;]"},
+        {L"<r a=\"x &prod; &amp; y\" b='&copy;' c=\"&reg;\">&#38;prod;</r>",
+         L"start r {a=x {&prod;} & y,b={&copy;},c=\x00ae} | text [&prod;]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.body)));
+        EXPECT_EQ(keptIn(subset + c.body), c.events);
+        // Without the subset the table's names resolve and the others stay plain text.
+        EXPECT_EQ(keptIn(c.body).find(L'{' + std::wstring(L"&")), std::wstring::npos);
+    }
+    EXPECT_EQ(keptIn(L"<r>&copy;</r>"), L"start r {} | text [\x00a9]");
+    // A unit read alone is told the names of its document's subset.
+    EXPECT_EQ(keptIn(L"<seg>&copy; &prod;</seg>", {L"copy", L"prod"}), L"start seg {} | text [{&copy;} {&prod;}]");
+
+    std::set<std::wstring> names;
+    collectDeclaredEntities(subset.substr(10, subset.size() - 11), names);
+    EXPECT_EQ(names, (std::set<std::wstring>{L"copy", L"prod", L"ship-of-the-line"}));
+}
+
 TEST(XmlEntitiesTest, EscapingForWriting) {
     EXPECT_EQ(xmlEscapedCopy(L"a<b&\"c\""), L"a&lt;b&amp;&quot;c&quot;");
     EXPECT_EQ(xmlEscapedCopy(L"it's > 1 \x00e9"), L"it&apos;s &gt; 1 \x00e9");

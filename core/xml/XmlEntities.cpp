@@ -90,6 +90,82 @@ uint32_t resolveEntityCodePoint(const std::wstring& name) {
     return value;
 }
 
+namespace {
+
+bool isDeclarationBlank(wchar_t unit) {
+    return unit == L' ' || unit == L'\t' || unit == L'\n' || unit == L'\r';
+}
+
+// The index after the '>' that ends the markup declaration whose '<' is at `at`; quoted
+// literals may hold '>'. The text's size when it does not end.
+size_t markupDeclarationEnd(const std::wstring& text, size_t at) {
+    wchar_t quote = 0;
+    for (size_t i = at + 1; i < text.size(); ++i) {
+        const wchar_t unit = text[i];
+        if (quote != 0) {
+            if (unit == quote)
+                quote = 0;
+        } else if (unit == L'"' || unit == L'\'') {
+            quote = unit;
+        } else if (unit == L'>') {
+            return i + 1;
+        }
+    }
+    return text.size();
+}
+
+// The index after the first `close` at or after from; the text's size when there is none.
+size_t after(const std::wstring& text, size_t from, const wchar_t* close) {
+    const size_t at = text.find(close, from);
+    return at == std::wstring::npos ? text.size() : at + std::char_traits<wchar_t>::length(close);
+}
+
+} // namespace
+
+void collectDeclaredEntities(const std::wstring& doctype, std::set<std::wstring>& names) {
+    // The subset begins at the first '[' that no quoted system or public id holds.
+    size_t i = 0;
+    wchar_t quote = 0;
+    for (; i < doctype.size(); ++i) {
+        const wchar_t unit = doctype[i];
+        if (quote != 0) {
+            if (unit == quote)
+                quote = 0;
+        } else if (unit == L'"' || unit == L'\'') {
+            quote = unit;
+        } else if (unit == L'[') {
+            break;
+        }
+    }
+    ++i;
+    while (i < doctype.size() && doctype[i] != L']') {
+        if (doctype.compare(i, 4, L"<!--") == 0) {
+            i = after(doctype, i + 4, L"-->");
+        } else if (doctype.compare(i, 2, L"<?") == 0) {
+            i = after(doctype, i + 2, L"?>");
+        } else if (doctype[i] == L'<') {
+            if (doctype.compare(i, 8, L"<!ENTITY") == 0 && i + 8 < doctype.size() &&
+                isDeclarationBlank(doctype[i + 8])) {
+                size_t name = i + 8;
+                while (name < doctype.size() && isDeclarationBlank(doctype[name]))
+                    ++name;
+                size_t end = name;
+                while (end < doctype.size() && !isDeclarationBlank(doctype[end]) && doctype[end] != L'"' &&
+                       doctype[end] != L'\'' && doctype[end] != L'>')
+                    ++end;
+                const std::wstring declared = doctype.substr(name, end - name);
+                // "%" names a parameter entity, which only the subset itself refers to.
+                if (!declared.empty() && declared[0] != L'%' && declared != L"amp" && declared != L"lt" &&
+                    declared != L"gt" && declared != L"quot" && declared != L"apos")
+                    names.insert(declared);
+            }
+            i = markupDeclarationEnd(doctype, i);
+        } else {
+            ++i;
+        }
+    }
+}
+
 uint16_t resolveEntity(const std::wstring& name) {
     const uint32_t value = resolveEntityCodePoint(name);
     return value <= 0xFFFF ? static_cast<uint16_t>(value) : 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 // The character that a reference name stands for ("amp", "#38", "#x26"): 0 when it cannot be
@@ -8,6 +9,12 @@
 // exactly); numeric ones are decimal after '#' or hexadecimal after "#x" (lower-case x only).
 // 0, surrogate code points and values above U+10FFFF do not resolve.
 uint32_t resolveEntityCodePoint(const std::wstring& name);
+
+// Adds to names the general entities that the internal subset of a document type declaration
+// declares (doctype: the declaration's text after "<!DOCTYPE", as the parser delivers it).
+// Declarations in comments and processing instructions, parameter entities and the five
+// predefined names (whose values XML fixes) are left out.
+void collectDeclaredEntities(const std::wstring& doctype, std::set<std::wstring>& names);
 
 // The one UTF-16 unit that a reference stands for; 0 when it cannot be resolved or needs a
 // surrogate pair (resolveEntityCodePoint gives those).

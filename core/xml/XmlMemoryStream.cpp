@@ -10,6 +10,8 @@
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 
 namespace {
 
@@ -47,6 +49,20 @@ std::array<wchar_t, 128> upperHalfOf(UINT codePage) {
 const std::array<wchar_t, 128>& ansiUpperHalf() {
     static const std::array<wchar_t, 128> table = upperHalfOf(CP_ACP);
     return table;
+}
+
+// The upper half of a single-byte code page, converted once per code page for the process: a
+// memory's entries are read one stream each, and each would otherwise convert the page anew.
+// The tables are never freed, so a stream may keep a pointer to one for as long as it lives.
+const std::array<wchar_t, 128>& codePageUpperHalf(UINT codePage) {
+    static std::mutex lock;
+    static std::map<UINT, std::unique_ptr<std::array<wchar_t, 128>>>* tables =
+        new std::map<UINT, std::unique_ptr<std::array<wchar_t, 128>>>();
+    std::lock_guard<std::mutex> guard(lock);
+    std::unique_ptr<std::array<wchar_t, 128>>& table = (*tables)[codePage];
+    if (!table)
+        table.reset(new std::array<wchar_t, 128>(upperHalfOf(codePage)));
+    return *table;
 }
 
 // The longest byte sequence of one character: a batch tops the buffer up below this.
@@ -92,8 +108,7 @@ bool XmlMemoryStream::useSingleByteCodePage(uint32_t codePage) {
         info.MaxCharSize != 1) {
         return false;
     }
-    ownUpperHalf_.reset(new std::array<wchar_t, 128>(upperHalfOf(codePage)));
-    upperHalf_ = ownUpperHalf_.get();
+    upperHalf_ = &codePageUpperHalf(codePage);
     return true;
 }
 

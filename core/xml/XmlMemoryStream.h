@@ -86,9 +86,8 @@ private:
     std::unique_ptr<uint8_t[]> buffer_;
     BlockSupplier* supplier_;
     // What the bytes 0x80 to 0xFF of single-byte text stand for: the ANSI page's, or the
-    // stream's own table for a code page it was given.
+    // table of a code page it was given (kept for the process).
     const std::array<wchar_t, 128>* upperHalf_;
-    std::unique_ptr<std::array<wchar_t, 128>> ownUpperHalf_;
     int32_t encoding_;
     Decoder decoder_;
     bool error_ = false;

@@ -353,6 +353,29 @@ bool XmlParser::atContent() const {
            s.subState_ != XmlParserState::SubState::Keyword && !s.inReference_;
 }
 
+void XmlParser::declareEntities(const std::set<std::wstring>& names) {
+    if (names.empty())
+        return;
+    state_->declaredEntities_.insert(names.begin(), names.end());
+    state_->noteLongestName();
+}
+
+const std::set<std::wstring>& XmlParser::declaredEntities() const {
+    return state_->declaredEntities_;
+}
+
+const std::vector<XmlTextRange>& XmlParser::keptReferences() const {
+    return state_->textKept_;
+}
+
+const std::vector<XmlTextRange>* XmlParser::keptReferencesIn(const std::wstring& attribute) const {
+    for (const auto& kept : state_->attributeKept_) {
+        if (kept.first == attribute)
+            return &kept.second;
+    }
+    return nullptr;
+}
+
 void XmlParser::stop() {
     state_->stopRequested = true;
 }

@@ -5,10 +5,18 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 class XmlParserState;
 class XmlStream;
+
+// Units [begin, end) of a text handed to a callback.
+struct XmlTextRange {
+    size_t begin;
+    size_t end;
+};
 
 // Error codes of the XML reader.
 enum XmlError : int32_t {
@@ -87,6 +95,19 @@ public:
     // True when the machine stands between pieces of markup, outside any reference: a parse of
     // the bytes that follow, begun by a fresh parser, reads them exactly as this one would.
     bool atContent() const;
+
+    // Entities that the document declares in its own DTD subset. The parser does not expand
+    // declarations, so a reference to one of them is kept as written ("&name;"), never resolved
+    // (not by the built-in table either, whose names a document may declare anew). A DOCTYPE
+    // that the parser reads adds its names; a parse of part of a document (one unit, a piece)
+    // is given those of the document's DOCTYPE here.
+    void declareEntities(const std::set<std::wstring>& names);
+    const std::set<std::wstring>& declaredEntities() const;
+    // During characterData: where the text holds such references, in rising order (empty for
+    // nearly every text), so that a copy of the document can write them back as references.
+    const std::vector<XmlTextRange>& keptReferences() const;
+    // During startElement: the same for the value of one attribute; null when it holds none.
+    const std::vector<XmlTextRange>* keptReferencesIn(const std::wstring& attribute) const;
 
     // Called at the '?' that closes an XML declaration (target "xml") or a style-sheet
     // declaration (target "xml-stylesheet").

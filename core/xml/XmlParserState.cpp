@@ -5,6 +5,8 @@
 #include "core/xml/XmlParser.h"
 #include "core/xml/XmlVectorScans.h"
 
+#include <algorithm>
+
 namespace {
 
 using namespace xml_char_class;
@@ -43,6 +45,11 @@ inline const wchar_t* skipUntil(const wchar_t* p, const wchar_t* end, uint16_t s
     return p;
 }
 
+// Units of XML names beyond those of the built-in table's names; a declared name may hold them.
+inline bool isOtherNameUnit(wchar_t unit) {
+    return unit == L'-' || unit == L'_' || unit == L':' || unit >= 0x80;
+}
+
 inline const wchar_t* skipBlanks(const wchar_t* p, const wchar_t* end) {
     while (p < end && isBlank(*p)) {
         ++p;
@@ -66,7 +73,7 @@ uint16_t XmlParserState::quotedStops(wchar_t quote) {
     return classOf(quote) | kLeftToMachine | kValueWhite;
 }
 
-XmlParserState::XmlParserState(XmlParser& owner) : owner_(owner) {
+XmlParserState::XmlParserState(XmlParser& owner) : owner_(owner), referenceLimit_(kReferenceNameLimit) {
     block_.reserve(kBlockLimit + 16);
     text_.reserve(256);
 }
@@ -97,6 +104,8 @@ void XmlParserState::resetMarkup() {
     markupStart = -1;
     markupLength = 0;
     markupByteOffset = -1;
+    if (!attributeKept_.empty())
+        attributeKept_.clear();
 }
 
 void XmlParserState::emptyAccumulators() {
@@ -109,6 +118,10 @@ void XmlParserState::emptyAccumulators() {
     referenceName_.clear();
     attributes_.clear();
     block_.clear();
+    blockKept_.clear();
+    textKept_.clear();
+    valueKept_.clear();
+    attributeKept_.clear();
 }
 
 void XmlParserState::expect(const char* keyword, State next) {
@@ -129,6 +142,7 @@ void XmlParserState::beginToken(Token token, State next) {
     inReference_ = false;
     referenceEnd_ = 0;
     block_.clear();
+    blockKept_.clear();
 }
 
 void XmlParserState::beginComment() {
@@ -145,6 +159,18 @@ void XmlParserState::beginCdata() {
 
 void XmlParserState::storePendingAttribute() {
     if (!attributeName_.empty()) {
+        // A later value of a name replaces the earlier one, and so do its references.
+        if (!attributeKept_.empty()) {
+            attributeKept_.erase(std::remove_if(attributeKept_.begin(), attributeKept_.end(),
+                                                [&](const std::pair<std::wstring, std::vector<XmlTextRange>>& kept) {
+                                                    return kept.first == attributeName_;
+                                                }),
+                                 attributeKept_.end());
+        }
+        if (!valueKept_.empty()) {
+            attributeKept_.emplace_back(attributeName_, std::move(valueKept_));
+            valueKept_.clear();
+        }
         attributes_.set(attributeName_, attributeValue_);
         attributeName_.clear();
         attributeValue_.clear();
@@ -156,6 +182,38 @@ void XmlParserState::deliverText() {
         owner_.characterData(text_);
         text_.clear();
     }
+    textKept_.clear();
+}
+
+void XmlParserState::declareEntities(const std::wstring& doctype) {
+    collectDeclaredEntities(doctype, declaredEntities_);
+    noteLongestName();
+}
+
+void XmlParserState::noteLongestName() {
+    for (const std::wstring& name : declaredEntities_)
+        referenceLimit_ = std::max(referenceLimit_, name.size());
+}
+
+void XmlParserState::keepReference() {
+    const size_t begin = block_.size();
+    block_ += L'&';
+    block_ += referenceName_;
+    block_ += L';';
+    blockKept_.push_back(XmlTextRange{begin, block_.size()});
+}
+
+void XmlParserState::moveKeptReferences(size_t shift) {
+    std::vector<XmlTextRange>& destination =
+        token_ == Token::Text ? textKept_
+                              : (token_ == Token::AttributeValue || token_ == Token::DeclarationValue ? valueKept_
+                                                                                                      : blockKept_);
+    if (&destination != &blockKept_) {
+        destination.clear();
+        for (const XmlTextRange& range : blockKept_)
+            destination.push_back(XmlTextRange{range.begin - shift, range.end - shift});
+    }
+    blockKept_.clear();
 }
 
 void XmlParserState::appendRaw(std::wstring& destination, wchar_t unit) {
@@ -255,6 +313,7 @@ bool XmlParserState::dispatch(wchar_t unit) {
             // Delivered whole, internal subset included, for a copy of the document to keep.
             if (!doctypeText_.empty()) {
                 setMarkupLength();
+                declareEntities(doctypeText_);
                 owner_.doctype(doctypeText_);
             }
             doctypeText_.clear();
@@ -441,7 +500,10 @@ bool XmlParserState::collect(wchar_t unit) {
         if (token_ != Token::Text) {
             return fail(kXmlErrorBlockTooLarge);
         }
+        textKept_.swap(blockKept_);
         owner_.characterData(block_);
+        textKept_.clear();
+        blockKept_.clear();
         block_.clear();
         referenceEnd_ = 0;
     }
@@ -483,16 +545,18 @@ bool XmlParserState::collectReference(wchar_t unit) {
         return true; // left open: the parse reports an unclosed reference
     }
     if (unit == L';') {
-        const uint32_t codePoint = resolveEntityCodePoint(referenceName_);
+        const uint32_t codePoint = declaresEntity(referenceName_) ? 0 : resolveEntityCodePoint(referenceName_);
         if (codePoint != 0) {
             appendCodePoint(codePoint);
+        } else if (declaresEntity(referenceName_)) {
+            keepReference();
         } else {
             block_ += L'&';
             block_ += referenceName_;
             block_ += L';';
         }
-    } else if ((classOf(unit) & kReferenceName) != 0 &&
-               referenceName_.size() < kReferenceNameLimit) {
+    } else if (((classOf(unit) & kReferenceName) != 0 || (!declaredEntities_.empty() && isOtherNameUnit(unit))) &&
+               referenceName_.size() < referenceLimit_) {
         referenceName_ += unit;
         return true;
     } else {
@@ -519,8 +583,10 @@ bool XmlParserState::endToken(wchar_t unit) {
     const size_t length = block_.size();
     if (quoteOpened_ && length >= 2 && block_[length - 1] == block_[0] && length > referenceEnd_) {
         destination.assign(block_, 1, length - 2);
+        moveKeptReferences(1);
     } else {
         destination.assign(block_);
+        moveKeptReferences(0);
     }
     subState_ = SubState::Dispatch;
     state_ = tokenNext_;

@@ -3,10 +3,14 @@
 #include "core/xml/XmlAttributes.h"
 #include "core/xml/XmlDoctypeScan.h"
 #include "core/xml/XmlMemoryStream.h"
+#include "core/xml/XmlParser.h"
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 class XmlParser;
 
@@ -119,6 +123,16 @@ private:
     void emptyAccumulators();
     std::wstring& target();
 
+    // A reference to an entity of the document's own subset, kept as written: its range in
+    // block_, moved to the text or the attribute value that the block becomes.
+    void keepReference();
+    bool declaresEntity(const std::wstring& name) const {
+        return !declaredEntities_.empty() && declaredEntities_.count(name) != 0;
+    }
+    void declareEntities(const std::wstring& doctype);
+    void noteLongestName();
+    void moveKeptReferences(size_t shift);
+
     XmlParser& owner_;
     State state_ = State::Content;
     SubState subState_ = SubState::Dispatch;
@@ -135,6 +149,15 @@ private:
     std::wstring referenceName_;
     XmlAttributes attributes_;
     std::wstring block_;
+
+    // Entities of the document's own subset, and the longest reference name collected (the
+    // built-in table's names are short; a declared one may be longer).
+    std::set<std::wstring> declaredEntities_;
+    size_t referenceLimit_;
+    std::vector<XmlTextRange> blockKept_;
+    std::vector<XmlTextRange> textKept_;
+    std::vector<XmlTextRange> valueKept_;
+    std::vector<std::pair<std::wstring, std::vector<XmlTextRange>>> attributeKept_;
 
     Token token_ = Token::Text;
     State tokenNext_ = State::Content;

@@ -27,11 +27,15 @@ bool isUtf16(int32_t encoding) {
 
 } // namespace
 
-XmlPieceStream::XmlPieceStream(const std::vector<uint8_t>& bytes, int32_t encoding, uint64_t fileOffset)
+XmlPieceStream::XmlPieceStream(const std::vector<uint8_t>& bytes, int32_t encoding, uint64_t fileOffset,
+                               uint32_t codePage)
     : inner_(bytes.data(), encoding, static_cast<int32_t>(bytes.size())),
       base_(static_cast<int64_t>(fileOffset)),
       length_(static_cast<int64_t>(bytes.size())),
-      unitBytes_(isUtf16(encoding) ? 2 : 1) {}
+      unitBytes_(isUtf16(encoding) ? 2 : 1) {
+    if (encoding == kXmlEncodingAnsi && codePage != 0)
+        inner_.useSingleByteCodePage(codePage);
+}
 
 // Reads the file from front to back and cuts it before start tags of one element, in whole
 // units of the encoding.
@@ -185,6 +189,8 @@ XmlPieceReader::XmlPieceReader(const std::wstring& path, const char* tag) {
     int32_t bomLength = 0;
     if (!XmlFileStream::detectEncoding(path, encoding_, bomLength))
         return;
+    if (encoding_ == kXmlEncodingAnsi)
+        codePage_ = XmlFileStream::declaredCodePage(path);
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     cutter_.reset(new Cutter(file, encoding_, static_cast<uint64_t>(bomLength), tag));

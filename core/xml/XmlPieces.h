@@ -18,7 +18,9 @@
 // One piece as an XML stream that reports offsets in the file.
 class XmlPieceStream : public XmlStream {
 public:
-    XmlPieceStream(const std::vector<uint8_t>& bytes, int32_t encoding, uint64_t fileOffset);
+    // codePage: the single-byte code page of an ANSI document (XmlPieceReader::codePage), 0 for
+    // the system's ANSI page.
+    XmlPieceStream(const std::vector<uint8_t>& bytes, int32_t encoding, uint64_t fileOffset, uint32_t codePage = 0);
 
     uint16_t getChar() override { return inner_.getChar(); }
     bool hadError() const override { return inner_.hadError(); }
@@ -62,6 +64,9 @@ public:
     bool good() const;
     uint64_t fileSize() const { return fileSize_; }
     int32_t encoding() const { return encoding_; }
+    // The single-byte code page that the declaration of an ANSI document names
+    // (XmlFileStream::declaredCodePage); 0 for any other document.
+    uint32_t codePage() const { return codePage_; }
 
     // The bytes before the first cut (after the byte-order mark). False when there is no cut
     // within the first maxBytes, or the file cannot be read.
@@ -86,5 +91,6 @@ private:
 
     std::unique_ptr<Cutter> cutter_;
     int32_t encoding_ = 0;
+    uint32_t codePage_ = 0;
     uint64_t fileSize_ = 0;
 };

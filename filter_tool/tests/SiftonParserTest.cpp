@@ -175,6 +175,16 @@ TEST(SiftonParserTest, UnitsAreKeptOrDroppedAndLaidOut) {
          L"    <tu>\n      <tuv lang=\"EN-US\">\n        <seg>s</seg>\n      </tuv>\n"
          L"      <tuv lang=\"DE-DE\">\n        <seg>t</seg>\n      </tuv>\n    </tu>\n",
          1},
+        {L"a second source-language variant with an empty seg is dropped whole, after or before", L"fr", false,
+         L"<tu><tuv xml:lang=\"en-US\"><seg>s</seg></tuv><tuv xml:lang=\"fr\"><seg>f</seg></tuv>"
+         L"<tuv xml:lang=\"en-GB\"><seg/></tuv></tu>"
+         L"<tu><tuv xml:lang=\"en\"><prop type=\"p\"/><seg/></tuv><tuv xml:lang=\"en-US\"><seg>s</seg></tuv>"
+         L"<tuv xml:lang=\"fr\"><seg>f</seg></tuv><tuv xml:lang=\"en-US\"><seg/></tuv></tu>",
+         L"    <tu>\n      <tuv xml:lang=\"en-US\">\n        <seg>s</seg>\n      </tuv>\n"
+         L"      <tuv xml:lang=\"fr\">\n        <seg>f</seg>\n      </tuv>\n    </tu>\n"
+         L"    <tu>\n      <tuv xml:lang=\"en-US\">\n        <seg>s</seg>\n      </tuv>\n"
+         L"      <tuv xml:lang=\"fr\">\n        <seg>f</seg>\n      </tuv>\n    </tu>\n",
+         2},
         {L"a dropped variant leaves nothing of its content", L"de", false,
          L"<tu><tuv xml:lang=\"fr-FR\"><!-- c --><prop type=\"p\">v</prop><seg>f<b>x</b></seg><note>n"
          L"</note></tuv><tuv xml:lang=\"en-US\"><seg>s</seg></tuv><tuv xml:lang=\"de-DE\"><seg>t</seg>"

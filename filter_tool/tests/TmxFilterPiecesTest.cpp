@@ -55,6 +55,21 @@ std::string utf16le(const std::wstring& text) {
     return bytes;
 }
 
+// The text in a single-byte code page (every character of the tests is in it).
+std::string inCodePage(const std::wstring& text, UINT codePage) {
+    const int n = WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), &bytes[0], n, nullptr, nullptr);
+    return bytes;
+}
+
+std::wstring repeated(const std::wstring& unit, int count) {
+    std::wstring text;
+    for (int i = 0; i < count; ++i)
+        text += unit;
+    return text;
+}
+
 struct Case {
     const char* name;
     std::string bytes;
@@ -69,6 +84,18 @@ std::vector<Case> cases() {
         {"a document type with an internal subset",
          filtertest::utf8(L"<?xml version=\"1.0\"?>\n<!DOCTYPE tmx SYSTEM \"tmx14.dtd\" [\n  <!ENTITY e \"x>y\">\n]>\n"
                           L"<tmx version=\"1.4\">\n<header srclang=\"en-US\"/>\n<body>\n" + units +
+                          L"</body>\n</tmx>\n")},
+        {"a memory in the single-byte code page it declares",
+         inCodePage(L"<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?>\n<tmx version=\"1.4\">\n<header srclang=\"en-US\"/>\n"
+                    L"<body>\n" + units + repeated(L"<tu><tuv xml:lang=\"en-US\"><seg>\u0141\u00F3d\u017A</seg></tuv>"
+                                                   L"<tuv xml:lang=\"de-DE\"><seg>\u0141\u00F3d\u017A \u0151</seg></tuv></tu>\n", 30) +
+                    L"</body>\n</tmx>\n", 28592)},
+        {"references to the entities of its own subset",
+         filtertest::utf8(L"<?xml version=\"1.0\"?>\n<!DOCTYPE tmx [\n  <!ENTITY copy \"Copyright Acme\">\n"
+                          L"  <!ENTITY product-name \"Acme Writer\">\n]>\n<tmx version=\"1.4\">\n<header srclang=\"en-US\"/>\n"
+                          L"<body>\n" + units + repeated(L"<tu tuid=\"&product-name; &amp; 1\"><tuv xml:lang=\"en-US\"><seg>&copy; "
+                                                         L"&product-name; &lt;b&gt;</seg></tuv><tuv xml:lang=\"de-DE\"><seg>"
+                                                         L"&copy;</seg></tuv></tu>\n", 30) +
                           L"</body>\n</tmx>\n")},
         {"a tu tag in a comment", filtertest::utf8(document(units + L"<!-- <tu> -->\n" + units))},
         {"a tu tag in CDATA", filtertest::utf8(document(units + L"<tu><tuv xml:lang=\"en-US\"><seg><![CDATA[<tu>]]>"

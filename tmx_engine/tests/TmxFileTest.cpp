@@ -3,6 +3,8 @@
 #include "tmx_engine/Index.h"
 #include "tmx_engine/SearchQuery.h"
 #include "tmx_engine/SegmentRenderer.h"
+#include "tmx_engine/SearchResults.h"
+#include "tmx_engine/TmxEntry.h"
 #include "tmx_engine/TmxFile.h"
 #include "tmx_engine/tests/TmxFileTestSupport.h"
 
@@ -625,6 +627,130 @@ TEST(TmxFileTest, AJapaneseMemoryWithoutADeclarationReadsAndSearchesAsUtf8) {
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(renderSegmentText(findSegment(*entry, L"ja").segment, false, false), testfiles::fromUtf8(japanese[i]))
             << "unit " << i + 1 << " after the rebuild";
+    }
+}
+
+// The units whose entries a search of `query` in the target language finds, as "1 4 7" (the
+// numbers of their tuids), each entry read back and handed to check.
+std::string foundUnits(TmxFile& file, const std::wstring& query, const std::wstring& language,
+                       const std::function<void(const TmxEntry&)>& check) {
+    const SearchQuery split = SearchQuery::split(query, SearchQuery::budgetMaximum(100));
+    bool strong = false;
+    SearchResults results;
+    file.search(language, split.includeWords, split.excludeWords, split.perWordBudget, strong, results);
+    std::vector<int> tuids;
+    for (const SearchResult& r : results) {
+        const TmxEntry* entry = file.readEntry(r.entryId);
+        EXPECT_NE(entry, nullptr);
+        if (!entry)
+            continue;
+        check(*entry);
+        tuids.push_back(std::stoi(entry->tuid));
+    }
+    std::sort(tuids.begin(), tuids.end());
+    std::string text;
+    for (int id : tuids)
+        text += (text.empty() ? "" : " ") + std::to_string(id);
+    return text;
+}
+
+std::string inCodePage(const std::wstring& text, UINT codePage) {
+    const int n = WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), &bytes[0], n, nullptr, nullptr);
+    return bytes;
+}
+
+// A memory that declares a single-byte code page is indexed and its entries read in it, by one
+// pass and by the reader in pieces: a word of the page finds the units that hold it (by a plain
+// scan of the text written), and each shows its text. A name the system does not know keeps the
+// ANSI page (windows-1252 here).
+TEST(TmxFileTest, AMemoryIsReadInTheSingleByteCodePageItDeclares) {
+    const struct {
+        const char* declared;
+        UINT codePage;
+        const wchar_t* word;
+    } cases[] = {
+        {"ISO-8859-2", 28592, L"\u0141\u00F3d\u017A"},
+        {"iso-8859-5", 28595, L"\u041F\u0440\u0438\u0432\u0435\u0442"},
+        {"ISO-8859-7", 28597, L"\u039A\u03B1\u03BB\u03B7\u03BC\u03AD\u03C1\u03B1"},
+        {"ISO-8859-9", 28599, L"I\u015F\u0131k"},
+        {"ISO-8859-15", 28605, L"\u0153uvre"},
+        {"windows-1250", 1250, L"\u015Aroda"},
+        {"windows-1251", 1251, L"\u0416\u0443\u0440\u043D\u0430\u043B"},
+        {"windows-1253", 1253, L"\u03A3\u03C6\u03AC\u03BB\u03BC\u03B1"},
+        {"windows-1254", 1254, L"\u011Fe\u00E7ersiz"},
+        {"KOI8-R", 20866, L"\u041F\u0440\u0438\u0432\u0435\u0442"},
+        {"x-unknown-8bit", 1252, L"\u0153uvre"},
+    };
+    ScratchDir dir;
+    for (const auto& c : cases) {
+        std::string body;
+        std::vector<std::wstring> sources;
+        std::string scanned;
+        for (int i = 1; i <= 40; ++i) {
+            const std::wstring source = L"Message " + std::to_wstring(i) + (i % 3 == 0 ? L" " + std::wstring(c.word) : L" plain");
+            sources.push_back(source);
+            if (source.find(c.word) != std::wstring::npos)
+                scanned += (scanned.empty() ? "" : " ") + std::to_string(i);
+            body += "<tu tuid=\"" + std::to_string(i) + "\"><tuv xml:lang=\"en\"><seg>" + inCodePage(source, c.codePage) +
+                    "</seg></tuv><tuv xml:lang=\"de\"><seg>" + inCodePage(c.word, c.codePage) + "</seg></tuv></tu>\n";
+        }
+        const std::wstring tmx = dir.file(testfiles::widen(c.declared) + L".tmx");
+        ASSERT_TRUE(testfiles::writeText(tmx, std::string("<?xml version=\"1.0\" encoding=\"") + c.declared +
+                                                  "\"?>\n<tmx version=\"1.4\">\n<header creationtool=\"t\" srclang=\"en\"/>\n"
+                                                  "<body>\n" + body + "</body>\n</tmx>\n"));
+        for (bool pieces : {false, true}) {
+            SCOPED_TRACE(std::string(c.declared) + (pieces ? ", read in pieces" : ", one pass"));
+            DeleteFileW((tmx + L".idx").c_str());
+            TmxFile file;
+            ParallelTmxParser::Options options;
+            options.threads = pieces ? 3 : 1;
+            options.pieceBytes = 200;
+            options.minFileBytes = 0;
+            file.setParallelOptions(options);
+            ASSERT_EQ(file.load(tmx), kLoaded);
+            ASSERT_EQ(file.entryCount(), 40u);
+            const std::string found = foundUnits(file, c.word, L"de", [&](const TmxEntry& entry) {
+                EXPECT_EQ(renderSegmentText(findSegment(entry, L"en").segment, false, false), sources[std::stoi(entry.tuid) - 1]);
+                EXPECT_EQ(renderSegmentText(findSegment(entry, L"de").segment, false, false), c.word);
+            });
+            EXPECT_EQ(found, scanned);
+        }
+    }
+}
+
+// A reference to an entity that the memory's own DOCTYPE declares is kept as written, in the
+// index and in the entry read alone from the mapped file: a name of the built-in table declared
+// anew (copy) shows as "&copy;", not as its character; other references resolve as before.
+TEST(TmxFileTest, EntitiesOfTheMemorysOwnSubsetShowAsWritten) {
+    ScratchDir dir;
+    const std::wstring tmx = dir.file(L"entities.tmx");
+    ASSERT_TRUE(testfiles::writeText(
+        tmx, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE tmx [\n<!ENTITY prod \"Acme Writer\">\n"
+             "<!ENTITY copy \"Copyright Acme Inc.\">\n<!ENTITY ship \"the ship\">\n]>\n<tmx version=\"1.4\">\n"
+             "<header creationtool=\"t\" srclang=\"en\"/>\n<body>\n"
+             "<tu tuid=\"1\"><tuv xml:lang=\"en\"><seg>Start &prod; now</seg></tuv><tuv xml:lang=\"de\"><seg>Starte &prod; jetzt</seg></tuv></tu>\n"
+             "<tu tuid=\"2\"><tuv xml:lang=\"en\"><seg>&copy; 2024 notice &reg;</seg></tuv><tuv xml:lang=\"de\"><seg>&copy; 2024 Hinweis</seg></tuv></tu>\n"
+             "<tu tuid=\"3\"><tuv xml:lang=\"en\"><seg>Board &ship; today</seg></tuv><tuv xml:lang=\"de\"><seg>An Bord &ship; heute</seg></tuv></tu>\n"
+             "</body>\n</tmx>\n"));
+    const wchar_t* const sources[] = {L"Start &prod; now", L"&copy; 2024 notice \u00AE", L"Board &ship; today"};
+    const wchar_t* const targets[] = {L"Starte &prod; jetzt", L"&copy; 2024 Hinweis", L"An Bord &ship; heute"};
+    TmxFile file;
+    ASSERT_EQ(file.load(tmx), kLoaded);
+    ASSERT_EQ(file.entryCount(), 3u);
+    const auto shows = [&](const TmxEntry& entry) {
+        const int i = std::stoi(entry.tuid) - 1;
+        EXPECT_EQ(renderSegmentText(findSegment(entry, L"en").segment, false, false), sources[i]);
+        EXPECT_EQ(renderSegmentText(findSegment(entry, L"de").segment, false, false), targets[i]);
+    };
+    EXPECT_EQ(foundUnits(file, L"notice", L"de", shows), "2");
+    EXPECT_EQ(foundUnits(file, L"copy", L"de", shows), "2");
+    EXPECT_EQ(foundUnits(file, L"ship", L"de", shows), "3");
+    EXPECT_EQ(foundUnits(file, L"Acme", L"de", shows), "");
+    for (uint32_t id = 0; id < 3; ++id) {
+        ASSERT_NE(file.readEntry(id), nullptr);
+        shows(*file.readEntry(id));
     }
 }
 

@@ -4,7 +4,9 @@
 
 For the filter: every translation unit that the language rule keeps must come out, in order, with
 the same attributes, props, notes and segment content (text and inline elements), and no other
-unit may. For the export: every exported unit must carry the attributes and segment texts of the
+unit may; the output is read by lxml too (strictly well-formed, the same units and texts) where
+lxml is installed. Memories that declare a single-byte code page must give a search hit for each
+unit that holds the word, by a plain scan of what lxml reads. For the export: every exported unit must carry the attributes and segment texts of the
 unit it was made from, and the file must be valid against the TMX 1.4 DTD (xmllint).
 
 The real memories are found at ../shared/corpus from the project root; where that folder is absent
@@ -14,10 +16,32 @@ built tmx_bench under Wine.
 
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
 import xml.etree.ElementTree as ET
+
+
+def load_lxml():
+    """lxml.etree, or None. A Python without lxml hands the run to the system's Python when that
+    one has it (once: the environment marks the second start)."""
+    try:
+        import lxml.etree
+        return lxml.etree
+    except ImportError:
+        pass
+    system = "/usr/bin/python3"
+    if (os.environ.get("WRITTEN_TMX_CHECK_SYSTEM_PYTHON") is None and os.path.exists(system)
+            and os.path.realpath(sys.executable) != os.path.realpath(system)
+            and subprocess.run([system, "-c", "import lxml.etree"], capture_output=True).returncode == 0):
+        os.environ["WRITTEN_TMX_CHECK_SYSTEM_PYTHON"] = "1"
+        sys.stdout.flush()
+        os.execv(system, [system] + sys.argv)
+    return None
+
+
+LXML = load_lxml()
 
 XML_LANG = "{http://www.w3.org/XML/1998/namespace}lang"
 
@@ -72,15 +96,56 @@ def read_units(path):
             element.clear()
 
 
+# lxml reads a file whole (its reading in pieces keeps the CR of a CDATA section, which XML turns
+# into LF): larger files are left to xml.etree.
+LXML_LIMIT = 32 << 20
+
+
+def read_units_lxml(path):
+    """read_units through lxml, which refuses any output that is not well-formed. Comments and
+    processing instructions are left out as xml.etree leaves them out; references to the entities
+    of the file's own subset are expanded."""
+    parser = LXML.XMLParser(remove_comments=True, remove_pis=True, huge_tree=True, resolve_entities=True)
+    root = LXML.parse(path, parser).getroot()
+    for element in root.iter("header", "tu"):
+        if element.tag == "header":
+            yield ("header", dict(element.attrib))
+        else:
+            yield ("tu", unit_record(element))
+
+
+def readers():
+    """The independent readers the outputs are judged by."""
+    found = [("xml.etree", read_units)]
+    if LXML is not None:
+        found.append(("lxml", read_units_lxml))
+    return found
+
+
+def primary(lang):
+    return re.split("[-_]", lang, 1)[0]
+
+
 def kept_by(record, source, target):
-    """The variants the filter must keep: the source language's and the target's own code or its
-    regional forms (the target followed by "-"), letter case ignored."""
+    """The variants the filter must keep: the unit's source and the target's own code or its
+    regional forms (the target followed by "-"), letter case ignored. The source is one variant
+    of the source language: one with a seg before one without, the exact code before another
+    form of the language, the first of equals."""
     source = source.lower()
     target = target.lower()
-    kept = []
-    for tuv in record["tuvs"]:
+    best = None
+    chosen = None
+    for i, tuv in enumerate(record["tuvs"]):
         lang = tuv["attrib"].get(XML_LANG, "").lower()
-        if lang == source or lang == target or lang.startswith(target + "-"):
+        if not source or primary(lang) != primary(source):
+            continue
+        rank = (tuv["seg"] is not None, lang == source)
+        if best is None or rank > best:
+            best, chosen = rank, i
+    kept = []
+    for i, tuv in enumerate(record["tuvs"]):
+        lang = tuv["attrib"].get(XML_LANG, "").lower()
+        if i == chosen or lang == target or lang.startswith(target + "-"):
             kept.append(tuv)
     return kept
 
@@ -115,6 +180,18 @@ def check_filter(args, failures, source_path, targets, work):
         run_bench(args, "filter", windows_path(source_path), windows_path(out_path), target)
         outputs[target] = out_path
 
+    for reader_name, read in readers():
+        if reader_name == "lxml" and max(os.path.getsize(p) for p in [source_path] + list(outputs.values())) > LXML_LIMIT:
+            print("%s: larger than lxml reads here, read by xml.etree only" % name)
+            continue
+        try:
+            compare_filtered(failures, name, source_path, outputs, targets, read, reader_name)
+        except Exception as error:  # a reader's refusal: the output (or input) does not read
+            failures.add("%s: %s cannot read the input or an output: %s" % (name, reader_name, error))
+    return outputs
+
+
+def compare_filtered(failures, name, source_path, outputs, targets, read_units, reader_name):
     readers = {t: read_units(p) for t, p in outputs.items()}
     for target, reader in readers.items():
         kind, header = next(reader)
@@ -150,8 +227,7 @@ def check_filter(args, failures, source_path, targets, work):
         extra = sum(1 for kind, _ in reader if kind == "tu")
         if extra:
             failures.add("%s -> %s: %d units more than the rule keeps" % (name, target, extra))
-        print("%s -> %s: %d kept units compared" % (name, target, compared[target]))
-    return outputs
+        print("%s -> %s: %d kept units compared (%s)" % (name, target, compared[target], reader_name))
 
 
 def check_no_language(failures, path, language):
@@ -184,7 +260,8 @@ def check_export(args, failures, source_path, target, queries, work, dtd):
         if kind == "header":
             source_lang = item.get("srclang", "")
         else:
-            by_tuid[item["attrib"].get("tuid")] = item
+            # The export writes an empty tuid for a unit without one.
+            by_tuid[item["attrib"].get("tuid", "")] = item
 
     exported = 0
     for kind, item in read_units(out_path):
@@ -257,20 +334,74 @@ def doctype_of(path):
 def check_fuzz_found(args, failures, folder):
     """Memories that once came out of the filter broken: each is copied unit for unit, and the
     document type comes out as the input spells it."""
-    names = ["filter/internal-dtd-subset.tmx", "encoding/ascii-even-lines-nodecl.tmx"]
+    names = [("filter/internal-dtd-subset.tmx", "de"), ("encoding/ascii-even-lines-nodecl.tmx", "de"),
+             ("memories-7/internal-entities.tmx", "de"),
+             ("memories-7/filter-en-GB-empty-seg-after.tmx", "fr"), ("memories-7/filter-en-GB-empty-seg-before.tmx", "fr"),
+             ("memories-7/filter-en-empty-seg-after.tmx", "fr"), ("memories-7/filter-en-US-dup-empty-after.tmx", "fr")]
     if not os.path.isdir(folder):
         print("SKIPPED the fuzz-found memories: %s is absent" % folder)
         return
-    for name in names:
+    for name, target in names:
         path = os.path.join(folder, name)
-        outputs = check_filter(args, failures, path, ["de"], args.work)
-        out = outputs["de"]
+        outputs = check_filter(args, failures, path, [target], args.work)
+        out = outputs[target]
         if doctype_of(out) != doctype_of(path):
             failures.add("%s: document type %r, expected %r" % (name, doctype_of(out), doctype_of(path)))
         lint = subprocess.run(["xmllint", "--noout", out], capture_output=True) if shutil.which("xmllint") else None
         if lint is not None and lint.returncode != 0:
             failures.add("%s: the output is not well-formed: %s" % (name, lint.stderr.decode("utf-8", "replace")))
         os.remove(out)
+
+
+def source_texts_lxml(path):
+    """Each unit's source text as lxml reads the memory: its variant in the header's srclang."""
+    tree = LXML.parse(path)
+    srclang = tree.find("header").get("srclang", "").lower()
+    texts = []
+    for tu in tree.iter("tu"):
+        for tuv in tu.iter("tuv"):
+            if tuv.get(XML_LANG, "").lower() == srclang:
+                texts.append("".join(tuv.find("seg").itertext()))
+                break
+    return texts
+
+
+def check_declared_encodings(args, failures, folder):
+    """Memories in the single-byte code page they declare: a search for each word of q-NAME.txt
+    finds as many units as hold it by a plain scan of what lxml reads, the filter's copy reads as
+    the memory does, and the export carries the texts."""
+    names = ["ISO-8859-2", "ISO-8859-15", "KOI8-R", "windows-1251", "windows-1252"]
+    if not os.path.isdir(folder):
+        print("SKIPPED the memories in declared code pages: %s is absent" % folder)
+        return
+    if LXML is None:
+        print("SKIPPED the plain scan of the memories in declared code pages: no lxml")
+    for name in names:
+        path = os.path.join(args.work, name + ".tmx")
+        shutil.copyfile(os.path.join(folder, name + ".tmx"), path)
+        with open(os.path.join(folder, "q-" + name + ".txt"), encoding="utf-8") as f:
+            words = [line.strip() for line in f if line.strip()]
+        if LXML is not None:
+            queries = os.path.join(args.work, name + ".queries.txt")
+            with open(queries, "w", encoding="utf-8") as f:
+                f.write("\n".join(words) + "\n")
+            report = run_bench(args, "search", windows_path(path), "de", windows_path(queries))
+            hits = {}
+            for line in report.splitlines():
+                fields = line.split("\t")
+                if len(fields) >= 3 and fields[0] in words:
+                    hits[fields[0]] = int(fields[2])
+            sources = source_texts_lxml(path)
+            for word in words:
+                pattern = re.compile(r"(?<!\w)" + re.escape(word) + r"(?!\w)", re.IGNORECASE)
+                scanned = sum(1 for text in sources if pattern.search(text))
+                if scanned == 0 or hits.get(word) != scanned:
+                    failures.add("%s: %r finds %r units, a plain scan %d" % (name, word, hits.get(word), scanned))
+                else:
+                    print("%s: %r finds the %d units that hold it" % (name, word, scanned))
+        for out in check_filter(args, failures, path, ["de"], args.work).values():
+            os.remove(out)
+        check_export(args, failures, path, "de", words, args.work, None)
 
 
 def main():
@@ -291,7 +422,9 @@ def main():
         check_no_language(failures, outputs["fr"], "frp")
         check_export(args, failures, fixture, "de-DE", ["line", "applications", "arpitan"], args.work, dtd)
 
-    check_fuzz_found(args, failures, os.path.join(os.path.dirname(os.path.abspath(args.corpus)), "fuzz-found"))
+    fuzz_found = os.path.join(os.path.dirname(os.path.abspath(args.corpus)), "fuzz-found")
+    check_fuzz_found(args, failures, fuzz_found)
+    check_declared_encodings(args, failures, os.path.join(fuzz_found, "memories-7"))
 
     if not os.path.isdir(args.corpus):
         print("SKIPPED the real memories: %s is absent" % args.corpus)

@@ -281,7 +281,7 @@ bool BilingualDocument::writeDocument(ReplacementFile& out) {
             continue;
         }
         const std::string content = encodeTargetContent(
-            r.editedTarget, (r.flags & kRowCdata) != 0, encoding_, codePage_);
+            r.editedTarget, (r.flags & kRowCdata) != 0, encoding_, codePage_, entities_);
         int64_t stateStart = 0;
         int64_t stateEnd = 0;
         if (r.hasTarget() && r.editedTarget.empty() && (r.flags & kRowTargetDoneState) != 0 &&

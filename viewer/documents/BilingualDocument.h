@@ -4,6 +4,7 @@
 #include "viewer/documents/DocumentRow.h"
 #include "viewer/documents/TranslatableContentProvider.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,10 @@ protected:
     // The start and end tags of a target element for a row that has none.
     virtual std::wstring newTargetStartTag(const DocumentRow& row) const = 0;
     virtual std::wstring newTargetEndTag(const DocumentRow& row) const = 0;
+
+    // The entities that the document's own DTD subset declares (set by parse): rows show
+    // references to them as written, and a save writes them back as references.
+    std::set<std::wstring> entities_;
 
 private:
     // Reads a file (the document or a new one beside it) whole, in the expected encoding (0:

@@ -79,10 +79,19 @@ bool appendEncodedText(std::string& out, const std::wstring& text, int32_t encod
 }
 
 std::string encodeTargetContent(const Segment& target, bool cdata, int32_t encoding,
-                                uint32_t codePage) {
+                                uint32_t codePage, const std::set<std::wstring>& entities) {
     std::string out;
     if (!cdata) {
-        appendEncodedText(out, renderSegmentXml(target), encoding, codePage);
+        std::wstring markup = renderSegmentXml(target);
+        if (!entities.empty()) {
+            // "&amp;name;" back to "&name;" for each declared name.
+            for (size_t at = markup.find(L"&amp;"); at != std::wstring::npos; at = markup.find(L"&amp;", at + 1)) {
+                const size_t end = markup.find(L';', at + 5);
+                if (end != std::wstring::npos && entities.count(markup.substr(at + 5, end - at - 5)) != 0)
+                    markup.erase(at + 1, 4);
+            }
+        }
+        appendEncodedText(out, markup, encoding, codePage);
         return out;
     }
     // The text as it reads (tags as their markup), unescaped: a CDATA section holds it as is.

@@ -3,6 +3,7 @@
 #include "tmx_engine/SegmentElement.h"
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 // Appends text in a document's encoding (the reader's codes: ANSI, UTF-16LE, UTF-8, UTF-16BE),
@@ -15,9 +16,11 @@ bool appendEncodedText(std::string& out, const std::wstring& text, int32_t encod
 
 // The content written for an edited target: its markup as it stands, or for a unit read from a
 // CDATA section, the text in a CDATA section, with any "]]>" split across two sections.
-// Returns the bytes in the document's encoding.
+// Returns the bytes in the document's encoding. References to the entities that the document's
+// own DTD subset declares (entities), which rows show as written ("&name;"), go back as
+// references, not as text.
 std::string encodeTargetContent(const Segment& target, bool cdata, int32_t encoding,
-                                uint32_t codePage);
+                                uint32_t codePage, const std::set<std::wstring>& entities = {});
 
 // The text a CDATA section holds for an edited target: its text, with tags and placeholders as
 // their markup. This is also the text the target reads as once written.

@@ -14,6 +14,7 @@ bool TtxContentProvider::parse(XmlFileStream& stream, std::vector<DocumentRow>& 
         return false;
     }
     rows = std::move(parser.rows());
+    entities_ = parser.declaredEntities();
     targetLanguage_ = parser.targetLanguage();
     return true;
 }

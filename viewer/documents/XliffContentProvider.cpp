@@ -13,6 +13,7 @@ bool XliffContentProvider::parse(XmlFileStream& stream, std::vector<DocumentRow>
         return false;
     }
     rows = std::move(parser.rows());
+    entities_ = parser.declaredEntities();
     targetElementName_ = parser.targetElementName();
     targetLanguage_ = parser.targetLanguage();
     return true;

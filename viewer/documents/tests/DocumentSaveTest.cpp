@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <vector>
 
 using namespace doctest;
@@ -240,3 +241,52 @@ TEST(DocumentSave, TheOpenDocumentCannotBeChangedByOthersAndDestructionWritesNot
 }
 
 } // namespace
+
+// A document that declares entities in its own DTD subset shows references to them as written
+// ("&prod;", and "&copy;" too, which the subset declares anew), and a save writes such a
+// reference that an edit keeps back as a reference; other text stays escaped.
+TEST(DocumentSave, ReferencesToTheDocumentsOwnEntitiesShowAsWrittenAndSaveAsReferences) {
+    const std::wstring xliff =
+        L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE xliff [\n<!ENTITY prod \"Acme Writer\">\n"
+        L"<!ENTITY copy \"Copyright Acme Inc.\">\n]>\n<xliff version=\"1.2\"><file source-language=\"en\" "
+        L"target-language=\"de\"><body>\n"
+        L"<trans-unit id=\"1\"><source>Start &prod; now</source><target>Starte &prod; jetzt</target></trans-unit>\n"
+        L"<trans-unit id=\"2\"><source>&copy; 2024 &reg;</source><target>&copy; 2024</target></trans-unit>\n"
+        L"</body></file></xliff>\n";
+    TempDir dir(L"docs");
+    const std::wstring path = dir.file(L"entities.xlf");
+    ASSERT_TRUE(testfiles::writeText(path, toUtf8(xliff)));
+    auto document = open(path);
+    ASSERT_FALSE(document->failed());
+    ASSERT_EQ(document->rowCount(), 2);
+    EXPECT_EQ(sourceText(*document, 0), L"Start &prod; now");
+    EXPECT_EQ(targetText(*document, 0), L"Starte &prod; jetzt");
+    EXPECT_EQ(sourceText(*document, 1), L"&copy; 2024 \u00AE");
+    EXPECT_EQ(targetText(*document, 1), L"&copy; 2024");
+
+    ASSERT_TRUE(document->setTarget(0, textSegment(L"Beginne &prod; jetzt & &ship; <bald>")));
+    ASSERT_TRUE(document->setTarget(1, textSegment(L"&copy; 2025")));
+    ASSERT_TRUE(document->save());
+    document.reset();
+    const std::string saved = testfiles::readText(path);
+    EXPECT_NE(saved.find("<target>Beginne &prod; jetzt &amp; &amp;ship; &lt;bald&gt;</target>"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<target>&copy; 2025</target>"), std::string::npos) << saved;
+    auto reopened = open(path);
+    EXPECT_EQ(targetText(*reopened, 0), L"Beginne &prod; jetzt & &ship; <bald>");
+    EXPECT_EQ(targetText(*reopened, 1), L"&copy; 2025");
+
+    // The real document that showed the built-in table's characters.
+    const std::string real = testfiles::readText(testfiles::sharedPath(L"fuzz-found/memories-7/internal-entities.xlf"));
+    if (real.empty()) {
+        std::printf("SKIPPED: no ../shared/fuzz-found/memories-7/internal-entities.xlf\n");
+        return;
+    }
+    const std::wstring copy = dir.file(L"internal-entities.xlf");
+    ASSERT_TRUE(testfiles::writeText(copy, real));
+    auto shown = open(copy);
+    ASSERT_FALSE(shown->failed());
+    ASSERT_EQ(shown->rowCount(), 4);
+    EXPECT_EQ(sourceText(*shown, 0), L"Start &prod; now");
+    EXPECT_EQ(sourceText(*shown, 1), L"&copy; 2024");
+    EXPECT_EQ(sourceText(*shown, 2), L"Board &ship; today");
+}
