@@ -241,6 +241,12 @@ void SiftonParser::processingInstruction(const std::wstring& target, const XmlAt
     }
     if (dropDepth_ > 0)
         return;
+    if (target != L"xml-stylesheet") {
+        // A tool's own instruction, kept as written where it stood, as a comment is.
+        const std::wstring& text = instructionText();
+        emitMarkup(L"<?", 2, text.empty() ? target : target + L" " + text, L"?>", 2);
+        return;
+    }
     emitLiteral(L"<?");
     emit(target);
     emitAttributes(attributes);

@@ -5,7 +5,15 @@
 #include "ui_toolkit/Control.h"
 #include "ui_toolkit/WindowDc.h"
 
+#include "core/l10n/Localization.h"
+
 #include <commctrl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <set>
 
 namespace winui {
 
@@ -69,13 +77,42 @@ void startUp() {
     started = true;
 }
 
+UncaughtErrorReporter uncaughtErrorReporter = reportUncaughtError;
+
+void reportUncaughtError(HWND window, UINT message, const std::wstring& what) {
+    std::fwprintf(stderr, L"Window message 0x%04X: %ls\n", message, what.c_str());
+    std::fflush(stderr);
+#if !defined(NDEBUG)
+    std::abort();
+#else
+    // The box runs a message loop of its own, in which the same failure may come again.
+    static std::set<UINT> shown;
+    static bool showing = false;
+    if (showing || !shown.insert(message).second)
+        return;
+    showing = true;
+    const HWND owner = IsWindow(window) ? GetAncestor(window, GA_ROOT) : nullptr;
+    wchar_t caption[256] = {};
+    if (owner)
+        GetWindowTextW(owner, caption, 256);
+    const std::wstring text = Localization::instance().getString(L"UnexpectedError") + L"\n" + what;
+    MessageBoxW(owner, text.c_str(), caption, MB_ICONERROR);
+    showing = false;
+#endif
+}
+
 LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     // An exception (running out of memory in a handler, say) must not unwind through the
-    // system's frames, which would end the process: the message counts as not handled.
+    // system's frames, which would end the process: it is reported, and the message counts as
+    // not handled.
     try {
         if (Control* control = Application::instance().windows().find(window))
             return control->dispatchMessage(message, wParam, lParam);
+    } catch (const std::exception& error) {
+        const char* what = error.what();
+        uncaughtErrorReporter(window, message, std::wstring(what, what + std::strlen(what)));
     } catch (...) {
+        uncaughtErrorReporter(window, message, L"unknown exception");
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // The toolkit's process-wide state. GUI thread only; nothing here is locked.
@@ -41,6 +42,17 @@ void startUp();
 
 // The window procedure of every window the toolkit creates or subclasses.
 LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Where the window procedure reports an exception that a message's handler let out (the window,
+// the message number and what the exception says); the message then counts as not handled. The default,
+// reportUncaughtError, writes it to stderr and shows it in a message box, one box for each
+// message number, owned by the window's top-level window, so that a handler that fails on every
+// paint does not bury the user in boxes.
+// A build without NDEBUG stops the program after writing it, where the fault happened. Tests
+// put their own in its place.
+using UncaughtErrorReporter = void (*)(HWND window, UINT message, const std::wstring& what);
+extern UncaughtErrorReporter uncaughtErrorReporter;
+void reportUncaughtError(HWND window, UINT message, const std::wstring& what);
 
 // How a menu WM_COMMAND (no sender window, command id in the low word) reaches its item. The
 // menu code installs its lookup here; it returns false for an id that names no item. With no

@@ -1,6 +1,7 @@
 #include "viewer/DocumentSession.h"
 
 #include "viewer/documents/DocumentFactory.h"
+#include "viewer/documents/PathKind.h"
 #include "viewer/documents/TranslatableContentProvider.h"
 
 namespace {
@@ -55,15 +56,23 @@ bool DocumentSession::settle() {
 }
 
 DocumentSession::OpenResult DocumentSession::open(const std::wstring& path) {
+    // A path that names no document leaves the open one where it is.
+    if (!isDocumentKind(pathKindOf(path)))
+        return OpenResult::NotADocument;
     if (!settle())
         return OpenResult::Kept;
     close();
     std::unique_ptr<TranslatableContentProvider> opened = openTranslatableDocument(path);
-    if (!opened)
-        return OpenResult::NotADocument;
-    if (opened->failed()) {
+    if (!opened || opened->failed()) {
         opened.reset();
         message(L"ErrorOpeningFile", MB_ICONERROR);
+        return OpenResult::Unreadable;
+    }
+    if (opened->rowCount() == 0) {
+        // Read without a fault but with nothing to translate: an empty view would look like a
+        // document that lost its units.
+        opened.reset();
+        message(L"NoUnitsInDocument", MB_ICONERROR);
         return OpenResult::Unreadable;
     }
     document_ = std::move(opened);

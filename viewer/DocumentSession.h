@@ -34,7 +34,8 @@ public:
     enum class OpenResult {
         Opened,
         Kept,         // the question about the document before was cancelled, or its save failed
-        Unreadable,   // the path names a document that could not be read (the user was told)
+        Unreadable,   // the path names a document that could not be read or holds no unit (the
+                      // user was told)
         NotADocument, // the path names no document kind: nothing was read
     };
 
@@ -62,8 +63,9 @@ public:
     // Asks about unsaved edits; true when the caller may go on (nothing to ask, saved, or let
     // go), false when the user cancelled or the save failed.
     bool settle();
-    // Settles the document before, drops it and opens the path in its place. A document that
-    // cannot be read leaves none open, the one before gone all the same.
+    // Settles the document before, drops it and opens the path in its place. A path of no
+    // document kind changes nothing. A document that cannot be read, or holds no unit, leaves
+    // none open (the user is told), the one before gone all the same.
     OpenResult open(const std::wstring& path);
     // Writes the edits into the document; a failure says "ErrorWritingFile" and keeps them.
     // Cancelled without a document.

@@ -5,7 +5,9 @@
 #include "viewer/ExportResultsJob.h"
 #include "viewer/TmxSearchJob.h"
 
+#include <new>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -36,6 +38,21 @@ void MemorySession::setLoaderFactory(std::function<std::unique_ptr<FileLoader>(c
 
 void MemorySession::setJobQueue(std::function<bool(Job*)> queueJob) {
     queueJob_ = std::move(queueJob);
+}
+
+void MemorySession::setAllocationFailure(std::function<bool(Allocation)> fails) {
+    allocationFails_ = std::move(fails);
+}
+
+template <class J, class... Args>
+std::unique_ptr<J> MemorySession::makeJob(Args&&... args) {
+    if (allocationFails(Allocation::Job))
+        return nullptr;
+    try {
+        return std::make_unique<J>(std::forward<Args>(args)...);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 bool MemorySession::busy() const {
@@ -127,7 +144,7 @@ MemorySession::SearchStart MemorySession::search(const std::wstring& targetLangu
     const std::wstring trimmed = trim(query);
     if (trimmed.empty())
         return SearchStart::NoWords;
-    return startSearch(std::make_unique<TmxSearchJob>(targetLanguage, memory_.get(), trimmed, maximum));
+    return startSearch(makeJob<TmxSearchJob>(targetLanguage, memory_.get(), trimmed, maximum));
 }
 
 MemorySession::SearchStart MemorySession::search(const std::wstring& targetLanguage, DocumentLookup lookup) {
@@ -137,16 +154,22 @@ MemorySession::SearchStart MemorySession::search(const std::wstring& targetLangu
         return SearchStart::NoMemory;
     if (lookup.text.empty())
         return SearchStart::NoWords;
-    return startSearch(
-        std::make_unique<TmxSearchJob>(targetLanguage, memory_.get(), lookup.text, std::move(lookup.words)));
+    return startSearch(makeJob<TmxSearchJob>(targetLanguage, memory_.get(), lookup.text, std::move(lookup.words)));
 }
 
-// A job the pool refuses gives the window back at once, and says that the search did not run:
-// an unchanged results box would pass for its answer.
+// A job that cannot be made or linked (memory ran out) starts nothing and leaves the window as
+// it was: unlinked, its end would reach nobody and the window would stay disabled for good. A job
+// the pool refuses gives the window back at once. Both say that the search did not run: an
+// unchanged results box would pass for its answer.
 MemorySession::SearchStart MemorySession::startSearch(std::unique_ptr<TmxSearchJob> job) {
+    if (!job || allocationFails(Allocation::Link) ||
+        !searchFinished_.connect(job->finished, this, &MemorySession::onSearchFinished)) {
+        searchFinished_.disconnectAll();
+        message(L"SearchFailed", MB_ICONERROR);
+        return SearchStart::Refused;
+    }
     searchJob_ = std::move(job);
     run(steps_.taskBegun, false);
-    searchFinished_.connect(searchJob_->finished, this, &MemorySession::onSearchFinished);
     if (queueJob_ && queueJob_(searchJob_.get()))
         return SearchStart::Started;
     searchJob_.reset();
@@ -177,11 +200,20 @@ bool MemorySession::startExport(const std::wstring& path, const std::wstring& ta
                                 const std::vector<SearchResult>& results) {
     if (!canExport())
         return false;
+    // The job and its links come before the window is disabled: a start that fails on them
+    // leaves the window as it was, with the message of a refused export.
+    std::unique_ptr<ExportResultsJob> job = makeJob<ExportResultsJob>(path, targetLanguage, results, memory_.get());
+    if (!job || allocationFails(Allocation::Link) ||
+        !exportProgress_.connect(job->progress, this, &MemorySession::onExportProgress) ||
+        !exportFinished_.connect(job->finished, this, &MemorySession::onExportFinished)) {
+        exportProgress_.disconnectAll();
+        exportFinished_.disconnectAll();
+        message(L"ErrorWritingFile", MB_ICONERROR);
+        return false;
+    }
+    exportJob_ = std::move(job);
     run(steps_.taskBegun, true);
-    exportJob_ = std::make_unique<ExportResultsJob>(path, targetLanguage, results, memory_.get());
     run(steps_.exportBegun);
-    exportProgress_.connect(exportJob_->progress, this, &MemorySession::onExportProgress);
-    exportFinished_.connect(exportJob_->finished, this, &MemorySession::onExportFinished);
     // An export that cannot start has failed as surely as one that could not write.
     if (!queueJob_ || !queueJob_(exportJob_.get()))
         finishExport(true);

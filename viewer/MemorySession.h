@@ -72,6 +72,10 @@ public:
     // Seams: the loader for a path and the job pool; tests replace them.
     void setLoaderFactory(std::function<std::unique_ptr<FileLoader>(const std::wstring&)> makeLoader);
     void setJobQueue(std::function<bool(Job*)> queueJob);
+    // What a task's start allocates: its job, and the links of the job's events to the session.
+    enum class Allocation { Job, Link };
+    // Seam: asked before each such allocation; true makes it fail as running out of memory does.
+    void setAllocationFailure(std::function<bool(Allocation)> fails);
 
     // The open memory; null while none is open.
     TmxEntryProvider* memory() const { return memory_.get(); }
@@ -106,11 +110,16 @@ public:
     // Whether an export of results may start now.
     bool canExport() const { return !busy() && memory_; }
     // Writes the results into path on the pool; false when it could not start (nothing to
-    // export from, or a task runs). A refused or failed export says "ErrorWritingFile".
+    // export from, a task runs, or its job could not be made or linked: then the window was
+    // never disabled). A refused or failed export says "ErrorWritingFile".
     bool startExport(const std::wstring& path, const std::wstring& targetLanguage,
                      const std::vector<SearchResult>& results);
 
 private:
+    // Makes a task's job: null when memory ran out.
+    template <class J, class... Args>
+    std::unique_ptr<J> makeJob(Args&&... args);
+    bool allocationFails(Allocation allocation) const { return allocationFails_ && allocationFails_(allocation); }
     SearchStart startSearch(std::unique_ptr<TmxSearchJob> job);
     void finishLoad();
     void onSearchFinished();
@@ -123,6 +132,7 @@ private:
     WindowSteps steps_;
     std::function<std::unique_ptr<FileLoader>(const std::wstring&)> makeLoader_ = makeThreadFileLoader;
     std::function<bool(Job*)> queueJob_;
+    std::function<bool(Allocation)> allocationFails_;
     std::wstring path_;
     std::unique_ptr<TmxEntryProvider> memory_;
     std::unique_ptr<FileLoader> loader_;

@@ -519,7 +519,8 @@ void TmxViewerForm::chooseBilingualDocument() {
 }
 
 void TmxViewerForm::openBilingualDocument(const std::wstring& path) {
-    if (documents_.open(path) == DocumentSession::OpenResult::Kept)
+    const DocumentSession::OpenResult result = documents_.open(path);
+    if (result == DocumentSession::OpenResult::Kept || result == DocumentSession::OpenResult::NotADocument)
         return;
     TranslatableContentProvider* document = documents_.document();
     // Before the view selects the first row, which looks that row up.

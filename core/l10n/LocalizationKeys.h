@@ -10,8 +10,10 @@ namespace l10n {
 inline constexpr const wchar_t* kLocalizationKeys[] = {
     // Messages shared by the programs
     L"ErrorOpeningFile",
+    L"NoUnitsInDocument",
     L"ErrorWritingFile",
     L"UnsupportedFileFormat",
+    L"UnexpectedError",
     L"IncompatibleIndexFile",
     L"GroupMemberNotOpened",
     L"MemoryHoldsNoPairs",

@@ -79,7 +79,7 @@ TEST(XmlParserTest, DeclarationsCommentsCdataAndDoctype) {
         {L"<?xml version = '1.0'?>", L"error", 3},
         {L"<?xml version= '1.0'?>", L"error", 3},
         {L"<?xml?>", L"error", 3},
-        {L"<?php x?>", L"error", 3},
+        {L"<?php x?>", L"pi php {} [x] | done", 0},
         {L"<?xml version='1.0'? >", L"pi xml {version=1.0} | error", 3},
         {L"<!--abc-->", L"comment [abc] | done", 0},
         {L"<!---->", L"comment [] | done", 0},
@@ -133,7 +133,7 @@ TEST(XmlParserTest, SyntaxErrorsStopAtTheFailingUnit) {
         {L"<r b>", 4},
         {L"<r b='1' c>x", 10},
         {L"<r/ >", 3},
-        {L"abc<?pi?>", 5},
+        {L"abc<?1?>", 5},
         {L"<r>\x00e9<\x00e9/>", 5},
     };
     for (const Case& c : cases) {
@@ -178,6 +178,34 @@ TEST(XmlParserTest, MarkupPositionsDescribeTheMarkupBeingReported) {
                                L"end r empty @13+4 #13 | done", 0},
     };
     checkCases(cases, sizeof cases / sizeof cases[0], true);
+}
+
+// Tools write instructions of their own (one per unit, say) into documents that are otherwise
+// plain: each is reported with its text as written, wherever it stands, and the document reads on.
+TEST(XmlParserTest, EveryProcessingInstructionIsReported) {
+    static const ParseCase cases[] = {
+        {L"<r><?sid 7f3a-9?><s>x</s></r>",
+         L"start r {} @0+3 #0 | pi sid {} [7f3a-9] @3+14 #3 | start s {} @17+3 #17 | text [x] @-1+0 #-1 | "
+         L"end s @21+4 #21 | end r @25+4 #25 | done", 0},
+        {L"<?a?><r/>", L"pi a {} @0+5 #0 | start r {} empty @5+4 #5 | end r empty @5+4 #5 | done", 0},
+        {L"<?xml-model href=\"x.rng\" ?>",
+         L"pi xml-model {} [href=\"x.rng\" ] @0+27 #0 | done", 0},
+        {L"<r>a<?p  b>c?d<e?>f</r>",
+         L"start r {} @0+3 #0 | text [a] @-1+0 #-1 | pi p {} [b>c?d<e] @4+14 #4 | text [f] @-1+0 #-1 | "
+         L"end r @19+4 #19 | done", 0},
+        {L"<?p\r\n x\r\ny?>", L"pi p {} [x\ny] @0+12 #0 | done", 0},
+        {L"<?xml-stylesheet?>", L"pi xml-stylesheet {} @0+0 #0 | done", 0},
+    };
+    checkCases(cases, sizeof cases / sizeof cases[0], true);
+    static const ParseCase errors[] = {
+        {L"<?>", L"error", 3},
+        {L"<? a?>", L"error", 3},
+        {L"<?a?b?>", L"error", 3},
+        {L"<?a<b?>", L"error", 3},
+        {L"<r><?a b", L"start r {} | error", 3},
+        {L"<r><?a b?", L"start r {} | error", 3},
+    };
+    checkCases(errors, sizeof errors / sizeof errors[0]);
 }
 
 TEST(XmlParserTest, ErrorTexts) {

@@ -22,7 +22,8 @@ public:
     bool withPositions = false;
 
     void processingInstruction(const std::wstring& target, const XmlAttributes& attributes) override {
-        record(L"pi " + target + L" " + attributesText(attributes));
+        const std::wstring& text = instructionText();
+        record(L"pi " + target + L" " + attributesText(attributes) + (text.empty() ? L"" : L" [" + text + L"]"));
     }
     void doctype(const std::wstring& text) override { record(L"doctype [" + text + L"]"); }
     void comment(const std::wstring& text) override { record(L"comment [" + text + L"]"); }

@@ -343,6 +343,10 @@ int64_t XmlParser::markupByteOffset() const {
     return state_->markupByteOffset;
 }
 
+const std::wstring& XmlParser::instructionText() const {
+    return state_->instructionText_;
+}
+
 int64_t XmlParser::unitIndex() const {
     return state_->unitCount_;
 }

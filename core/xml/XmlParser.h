@@ -109,9 +109,15 @@ public:
     // During startElement: the same for the value of one attribute; null when it holds none.
     const std::vector<XmlTextRange>* keptReferencesIn(const std::wstring& attribute) const;
 
-    // Called at the '?' that closes an XML declaration (target "xml") or a style-sheet
-    // declaration (target "xml-stylesheet").
+    // Called for every processing instruction. The XML declaration (target "xml") and the
+    // style-sheet declaration ("xml-stylesheet") come at their closing '?' with their
+    // pseudo-attributes; any other instruction comes at its '>' with an empty map, its text in
+    // instructionText() and its position in markupStart() and markupLength(). A reader that does
+    // not know an instruction passes over it.
     virtual void processingInstruction(const std::wstring& target, const XmlAttributes& attributes) {}
+    // During processingInstruction for a target other than the two declarations: the text
+    // between the target (and the blanks after it) and the closing "?>", as written.
+    const std::wstring& instructionText() const;
     // Never called by the parser: document type declarations are read and dropped.
     virtual void doctype(const std::wstring& text) {}
     virtual void comment(const std::wstring& text) {}

@@ -275,7 +275,11 @@ bool XmlParserState::dispatch(wchar_t unit) {
             return true;
         }
         if (unit == L'?') {
-            expect("xml", State::PiXml);
+            state_ = State::PiXml;
+            subState_ = SubState::Collect;
+            token_ = Token::PiTarget;
+            quote_ = 0;
+            block_.clear();
             return true;
         }
         if (unit == L'!') {
@@ -393,19 +397,6 @@ bool XmlParserState::dispatch(wchar_t unit) {
         state_ = State::Content;
         return true;
 
-    case State::PiXml:
-        if (classes & kBlank) {
-            name_ = L"xml";
-            state_ = State::Declaration;
-            return true;
-        }
-        if (unit == L'-') {
-            name_ = L"xml-stylesheet";
-            expect("stylesheet", State::Declaration);
-            return true;
-        }
-        return fail(kXmlErrorInvalidFormat);
-
     case State::Declaration:
         storePendingAttribute();
         if (unit == L'?') {
@@ -424,6 +415,10 @@ bool XmlParserState::dispatch(wchar_t unit) {
         }
         return fail(kXmlErrorInvalidFormat);
 
+    case State::PiXml:
+    case State::Pi:
+        break; // collected by collectInstruction
+
     case State::DeclName:
         if (unit == L'=') {
             beginToken(Token::DeclarationValue, State::Declaration);
@@ -435,6 +430,9 @@ bool XmlParserState::dispatch(wchar_t unit) {
 }
 
 bool XmlParserState::collect(wchar_t unit) {
+    if (token_ == Token::PiTarget || token_ == Token::PiText) {
+        return collectInstruction(unit);
+    }
     if (token_ == Token::CommentText) {
         const size_t length = commentText_.size();
         if (unit == L'>' && length >= 2 && commentText_[length - 1] == L'-' &&
@@ -540,6 +538,71 @@ bool XmlParserState::collect(wchar_t unit) {
     return true;
 }
 
+// The declaration and the style sheet carry pseudo-attributes and are read as such; any other
+// instruction is one that some tool wrote for itself (one per unit, say): its text is handed on
+// as written, for the readers that keep it, and the others pass over it.
+bool XmlParserState::collectInstruction(wchar_t unit) {
+    if (unit == 0 || block_.size() >= kBlockLimit) {
+        return fail(unit == 0 ? kXmlErrorInvalidFormat : kXmlErrorBlockTooLarge);
+    }
+    if (token_ == Token::PiTarget) {
+        const bool ends = (classOf(unit) & kBlank) != 0 || unit == L'?';
+        if (!ends) {
+            if (unit == L'<' || unit == L'>' || (block_.empty() && (classOf(unit) & kNameStart) == 0)) {
+                return fail(kXmlErrorInvalidFormat);
+            }
+            block_ += unit;
+            return true;
+        }
+        if (block_.empty()) {
+            return fail(kXmlErrorInvalidFormat);
+        }
+        std::wstring lower = block_;
+        for (wchar_t& c : lower) {
+            c = lowerAscii(c);
+        }
+        subState_ = SubState::Dispatch;
+        if (lower == L"xml" || lower == L"xml-stylesheet") {
+            if (lower == L"xml" && unit == L'?') {
+                return fail(kXmlErrorInvalidFormat);
+            }
+            name_ = lower;
+            state_ = State::Declaration;
+            return dispatch(unit);
+        }
+        name_ = block_;
+        block_.clear();
+        state_ = State::Pi;
+        subState_ = SubState::Collect;
+        token_ = Token::PiText;
+        instructionClosing_ = unit == L'?';
+        if (instructionClosing_) {
+            block_ += unit;
+        }
+        return true;
+    }
+    if (unit == L'>' && !block_.empty() && block_.back() == L'?') {
+        block_.pop_back();
+        instructionText_.swap(block_);
+        setMarkupLength();
+        owner_.processingInstruction(name_, attributes_);
+        instructionText_.clear();
+        block_.clear();
+        resetMarkup();
+        state_ = State::Content;
+        subState_ = SubState::Dispatch;
+        return true;
+    }
+    if (instructionClosing_) {
+        return fail(kXmlErrorInvalidFormat);
+    }
+    if (block_.empty() && (classOf(unit) & kBlank) != 0) {
+        return true; // the blanks between target and text belong to neither
+    }
+    appendRaw(block_, unit);
+    return true;
+}
+
 bool XmlParserState::collectReference(wchar_t unit) {
     if (unit == 0) {
         return true; // left open: the parse reports an unclosed reference
@@ -612,6 +675,8 @@ const wchar_t* XmlParserState::collectRun(const wchar_t* begin, const wchar_t* e
         room = kBlockLimit - block_.size();
         break;
     case Token::DoctypeText:
+    case Token::PiTarget:
+    case Token::PiText:
         return begin; // its brackets and quotes are followed unit by unit
     default:
         if (quote_ != 0) {

@@ -47,7 +47,8 @@ private:
         AttrEquals,
         EmptySlash,
         EndTag,
-        PiXml,
+        PiXml,       // the target of a processing instruction
+        Pi,          // the text of an instruction other than the declaration and the style sheet
         Declaration,
         DeclName,
     };
@@ -63,6 +64,8 @@ private:
         DoctypeText,
         CommentText,
         CdataText,
+        PiTarget,
+        PiText,
     };
 
     // The character classes that end each token outside a quoted region (comments and CDATA
@@ -80,6 +83,7 @@ private:
     bool dispatch(wchar_t unit);
     bool collect(wchar_t unit);
     bool collectReference(wchar_t unit);
+    bool collectInstruction(wchar_t unit);
     bool endToken(wchar_t unit);
     void beginToken(Token token, State next);
     void beginComment();
@@ -146,6 +150,8 @@ private:
     std::wstring doctypeText_;
     XmlDoctypeScan doctypeScan_;
     std::wstring commentText_;
+    std::wstring instructionText_;
+    bool instructionClosing_ = false; // the target ended at '?': only '>' may follow
     std::wstring referenceName_;
     XmlAttributes attributes_;
     std::wstring block_;

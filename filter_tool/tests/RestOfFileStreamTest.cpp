@@ -194,8 +194,8 @@ TEST(RestOfFileStreamTest, ReportsErrorPositionsBeyondThirtyTwoBits) {
         std::string bytes;
     } cases[] = {
         {"cut off inside a unit", whole.substr(0, whole.find(lastUnit) + lastUnit.size())},
-        {"a processing instruction in a unit",
-         whole.substr(0, whole.find(lastUnit)) + "<tu><?php x?></tu>" + whole.substr(whole.find(lastUnit))},
+        {"a processing instruction without a target in a unit",
+         whole.substr(0, whole.find(lastUnit)) + "<tu><? x?></tu>" + whole.substr(whole.find(lastUnit))},
         {"a byte that is no UTF-8", whole.substr(0, whole.find("only")) + "\xC3(" + whole.substr(whole.find("only"))},
     };
     const uint64_t offset = 4 * kGiB + 17;

@@ -135,6 +135,12 @@ TEST(SiftonParserTest, UnitsAreKeptOrDroppedAndLaidOut) {
          L"      <tuv xml:lang=\"de-DE\">\n        <![CDATA[raw]]>\n        <seg>t</seg>\n"
          L"      </tuv>\n    </tu>\n",
          1},
+        {L"processing instructions go with their unit, in place inside a seg", L"de", false,
+         L"<tu><?sid 1?><tuv xml:lang=\"en-US\"><seg>a<?m x=\"1\"?>b</seg></tuv><tuv xml:lang=\"fr-FR\"><?fr?>"
+         L"<seg>f</seg></tuv><tuv xml:lang=\"de-DE\"><seg>t</seg></tuv></tu>",
+         L"    <tu>\n      <?sid 1?>\n      <tuv xml:lang=\"en-US\">\n        <seg>a<?m x=\"1\"?>b</seg>\n"
+         L"      </tuv>\n      <tuv xml:lang=\"de-DE\">\n        <seg>t</seg>\n      </tuv>\n    </tu>\n",
+         1},
         {L"CR in text and TAB, LF, CR in values as references; all else as it was", L"de", false,
          L"<tu x-nl=\"a&#10;b&#9;c&#13;d\" q='say \"&#9;\"' e=\"&lt;&#10;\"><tuv xml:lang=\"en-US\">"
          L"<seg>one&#13;&#10;two\nthree\tfour &#13;</seg></tuv><tuv xml:lang=\"de-DE\">"
@@ -243,6 +249,11 @@ TEST(SiftonParserTest, DocumentLevelCases) {
          L"      <tuv xml:lang=\"de-CH\">\n        <seg>c</seg>\n      </tuv>\n    </tu>\n  </body>\n"
          L"</tmx>\n",
          1},
+        {L"processing instructions outside units on lines of their own", L"de", false,
+         L"<?xml-model href=\"tmx.rng\"?><tmx><?sid top?><header srclang=\"en\"/><body/></tmx><?sid end?>",
+         L"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<?xml-model href=\"tmx.rng\"?>\n<tmx>\n  <?sid top?>\n"
+         L"  <header srclang=\"en\"/>\n  <body/>\n</tmx>\n<?sid end?>\n",
+         0},
         {L"comments outside units on lines of their own", L"de", false,
          L"<!--top--><tmx><!-- in --><header srclang=\"en\"/><body/></tmx>",
          L"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!--top-->\n<tmx>\n  <!-- in -->\n"

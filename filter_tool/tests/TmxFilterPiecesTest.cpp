@@ -98,6 +98,9 @@ std::vector<Case> cases() {
                                                          L"&copy;</seg></tuv></tu>\n", 30) +
                           L"</body>\n</tmx>\n")},
         {"a tu tag in a comment", filtertest::utf8(document(units + L"<!-- <tu> -->\n" + units))},
+        {"processing instructions between and in units",
+         filtertest::utf8(document(units + L"<?sid 1?>\n<tu><?sid in?><tuv xml:lang=\"en-US\"><seg>p<?m?>i</seg></tuv>"
+                                           L"</tu>\n<?note <tu> ?>\n" + units))},
         {"a tu tag in CDATA", filtertest::utf8(document(units + L"<tu><tuv xml:lang=\"en-US\"><seg><![CDATA[<tu>]]>"
                                                                 L"</seg></tuv></tu>\n" + units))},
         {"a unit never closed", filtertest::utf8(document(units + L"<tu><tuv xml:lang=\"en-US\"><seg>x</seg></tuv>\n" + units))},

@@ -146,6 +146,15 @@ std::vector<Case> cases() {
     utf8("one unit", L"", units(1), Outcome::Parsed);
     utf8("a doctype without internal subset", L"<!DOCTYPE tmx SYSTEM \"tmx14.dtd\">\n", body, Outcome::Parsed);
     utf8("a doctype with an internal subset", L"<!DOCTYPE tmx [ <!ENTITY e \"x\"> ]>\n", body, Outcome::Declined);
+    std::vector<std::wstring> instructions = body;
+    for (size_t i = 0; i < instructions.size(); i += 3)
+        instructions[i] = L"<?sid " + std::to_wstring(i) + L"?>" + instructions[i];
+    instructions[10] = L"<tu><?sid in?><tuv xml:lang=\"en-US\"><seg>held <?mark x?>words</seg></tuv><?x y?>"
+                       L"<tuv xml:lang=\"de-DE\"><seg>d</seg></tuv></tu>";
+    utf8("processing instructions before, between and inside units", L"<?xml-model href=\"tmx.rng\"?>\n",
+         instructions, Outcome::Parsed);
+    instructions[20] = L"<?note <tu> ?>" + instructions[20];
+    utf8("a tu tag in a processing instruction", L"", instructions, Outcome::Declined);
     std::vector<std::wstring> changed = body;
     changed[20] = L"<!-- <tu> in a comment -->" + changed[20];
     utf8("a tu tag in a comment", L"", changed, Outcome::Declined);

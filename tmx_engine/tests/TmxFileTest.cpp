@@ -1,6 +1,7 @@
 #include "core/util/Win32Handle.h"
 #include "core/xml/XmlStream.h"
 #include "tmx_engine/Index.h"
+#include "tmx_engine/ParallelTmxParser.h"
 #include "tmx_engine/SearchQuery.h"
 #include "tmx_engine/SegmentRenderer.h"
 #include "tmx_engine/SearchResults.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -516,6 +518,65 @@ TEST(TmxFileTest, WordsAtLineBreaksAreFound) {
     const TmxEntry* second = file.readEntry(1);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(renderSegmentText(findSegment(*second, L"en-GB").segment, false, false), L"Run the tests\r\nagain");
+}
+
+// Tools write processing instructions of their own into memories: before the root, between units
+// and inside them. The memory loads whole, in one pass and in pieces, each unit is found by every
+// word of its source (as many units as a plain scan of the file finds), and an entry reads as if
+// the instructions were not there.
+TEST(TmxFileTest, AMemoryWithProcessingInstructionsIndexesAndSearchesEveryUnit) {
+    std::string body;
+    const char* const sources[] = {"Open the main window", "Close the main window", "Save the file",
+                                   "Print the main file"};
+    for (int i = 0; i < 4; ++i) {
+        const std::string id = std::to_string(i + 1);
+        body += "<?sid unit-" + id + "?>\n<tu tuid=\"" + id + "\"><?sid in-" + id + "?><tuv xml:lang=\"en-GB\"><seg>" +
+                sources[i] + "</seg></tuv><?x-note a=\"1\"?><tuv xml:lang=\"de-DE\"><seg>Ziel <?mark?>" + id +
+                "</seg></tuv></tu>\n";
+    }
+    std::string bytes = tmxDocument("en-GB", body);
+    bytes.insert(bytes.find("<tmx"), "<?xml-model href=\"tmx14.rng\"?>\n");
+    bytes += "<?sid end?>\n";
+    ScratchDir dir;
+    const std::wstring tmx = dir.file(L"instructions.tmx");
+    ASSERT_TRUE(testfiles::writeText(tmx, bytes));
+    for (bool inPieces : {false, true}) {
+        SCOPED_TRACE(inPieces ? "in pieces" : "one pass");
+        DeleteFileW((tmx + L".idx").c_str());
+        TmxFile file;
+        if (inPieces) {
+            ParallelTmxParser::Options options;
+            options.pieceBytes = 1;
+            options.threads = 3;
+            options.minFileBytes = 0;
+            file.setParallelOptions(options);
+        }
+        ASSERT_EQ(file.load(tmx), kLoaded);
+        ASSERT_EQ(file.entryCount(), 4u);
+        for (const char* word : {"open", "main", "window", "file", "print", "close"}) {
+            SCOPED_TRACE(word);
+            // The units that hold the word, by a plain scan of the file's seg texts in English.
+            size_t expected = 0;
+            for (size_t at = bytes.find("<tuv xml:lang=\"en-GB\"><seg>"); at != std::string::npos;
+                 at = bytes.find("<tuv xml:lang=\"en-GB\"><seg>", at + 1)) {
+                std::string text = bytes.substr(at, bytes.find("</seg>", at) - at);
+                std::transform(text.begin(), text.end(), text.begin(), ::tolower);
+                expected += text.find(std::string(" ") + word) != std::string::npos ||
+                            text.find(std::string(">") + word) != std::string::npos;
+            }
+            const std::wstring query(word, word + std::strlen(word));
+            const SearchQuery split = SearchQuery::split(query, SearchQuery::budgetMaximum(25));
+            bool strong = false;
+            SearchResults results;
+            file.search(L"de-DE", split.includeWords, split.excludeWords, split.perWordBudget, strong, results);
+            EXPECT_EQ(static_cast<size_t>(results.size()), expected);
+        }
+        const TmxEntry* last = file.readEntry(3);
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(last->tuid, L"4");
+        EXPECT_EQ(renderSegmentText(findSegment(*last, L"en-GB").segment, false, false), L"Print the main file");
+        EXPECT_EQ(renderSegmentText(findSegment(*last, L"de-DE").segment, false, false), L"Ziel 4");
+    }
 }
 
 // A memory without a declaration whose text beyond ASCII is all three-byte sequences (Japanese)

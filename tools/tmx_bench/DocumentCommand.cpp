@@ -38,6 +38,10 @@ int commandDocument(const std::vector<std::wstring>& args) {
         line("error: the document cannot be read");
         return 1;
     }
+    if (document->rowCount() == 0) {
+        line("error: no translation unit was found in the document");
+        return 1;
+    }
     if (args.size() == 1) {
         Segment source;
         Segment target;

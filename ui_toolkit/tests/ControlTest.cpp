@@ -437,9 +437,23 @@ TEST(ControlTest, ChildAtAndKeyTarget) {
     EXPECT_EQ(top.keyTarget(), &top);
 }
 
-// An exception from a handler stops at the window procedure: the message counts as not handled
-// (the default procedure answers it), the process lives on and the control keeps working.
+namespace {
+
+std::vector<std::wstring> uncaughtReports;
+
+void recordUncaught(HWND, UINT message, const std::wstring& what) {
+    uncaughtReports.push_back(std::to_wstring(message) + L" " + what);
+}
+
+} // namespace
+
+// An exception from a handler stops at the window procedure: it is reported with what it says,
+// the message counts as not handled (the default procedure answers it), the process lives on
+// and the control keeps working.
 TEST(ControlTest, AnExceptionFromAHandlerDoesNotLeaveTheWindowProcedure) {
+    uncaughtReports.clear();
+    const winui::UncaughtErrorReporter before = winui::uncaughtErrorReporter;
+    winui::uncaughtErrorReporter = recordUncaught;
     ControlProbe top;
     int thrown = 0;
     top.onMessageHook = [&](winui::Message& message) {
@@ -455,6 +469,9 @@ TEST(ControlTest, AnExceptionFromAHandlerDoesNotLeaveTheWindowProcedure) {
     EXPECT_EQ(SendMessageW(top.hwnd, WM_APP + 7, 1, 0), 0);
     EXPECT_EQ(SendMessageW(top.hwnd, WM_TIMER, 42, 0), 0);
     EXPECT_EQ(thrown, 2);
+    winui::uncaughtErrorReporter = before;
+    EXPECT_EQ(uncaughtReports, (std::vector<std::wstring>{std::to_wstring(WM_APP + 7) + L" std::bad_alloc",
+                                                          std::to_wstring(WM_TIMER) + L" handler failed"}));
     top.calls.clear();
     SendMessageW(top.hwnd, WM_APP + 8, 2, 0);
     EXPECT_EQ(top.calls, std::vector<std::wstring>{L"message " + std::to_wstring(WM_APP + 8) + L" 2"});

@@ -45,6 +45,9 @@ struct DocumentRow {
     bool targetSelfClosing = false; // written as <t .../>: reopened as <t ...>...</t> on saving
     std::wstring targetName;        // the element name of this unit's target
     int64_t insertAt = kNoPosition;
+    // The namespace prefix of the unit's element ("x:" in <x:trans-unit>), which a target written
+    // into it takes too; empty for an unprefixed one.
+    std::wstring namePrefix;
 
     bool hasTarget() const { return targetStart != kNoPosition; }
 };

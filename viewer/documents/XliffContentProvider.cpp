@@ -23,10 +23,10 @@ std::wstring XliffContentProvider::writtenTargetName() const {
     return targetElementName_.empty() ? std::wstring(L"target") : targetElementName_;
 }
 
-std::wstring XliffContentProvider::newTargetStartTag(const DocumentRow&) const {
-    return L"<" + writtenTargetName() + L">";
+std::wstring XliffContentProvider::newTargetStartTag(const DocumentRow& row) const {
+    return L"<" + row.namePrefix + writtenTargetName() + L">";
 }
 
-std::wstring XliffContentProvider::newTargetEndTag(const DocumentRow&) const {
-    return L"</" + writtenTargetName() + L">";
+std::wstring XliffContentProvider::newTargetEndTag(const DocumentRow& row) const {
+    return L"</" + row.namePrefix + writtenTargetName() + L">";
 }

@@ -21,7 +21,46 @@ bool isDoneState(const std::wstring& state) {
            state.compare(0, 13, L"needs-review-") == 0;
 }
 
+bool isXliffNamespace(const std::wstring& uri) {
+    return uri == L"urn:oasis:names:tc:xliff:document:1.2" || uri == L"urn:oasis:names:tc:xliff:document:1.1" ||
+           uri == L"urn:oasis:names:tc:xliff:document:1.0";
+}
+
 } // namespace
+
+void XliffParser::bindPrefixes(const XmlAttributes& attributes) {
+    prefixMarks_.push_back(prefixes_.size());
+    for (size_t i = 0; i < attributes.size(); ++i) {
+        const std::wstring& name = attributes.nameAt(i);
+        if (name.size() > 6 && name.compare(0, 6, L"xmlns:") == 0) {
+            prefixes_.emplace_back(name.substr(6), isXliffNamespace(attributes.valueAt(i)));
+        }
+    }
+}
+
+void XliffParser::unbindPrefixes() {
+    if (!prefixMarks_.empty()) {
+        prefixes_.resize(prefixMarks_.back());
+        prefixMarks_.pop_back();
+    }
+}
+
+const std::wstring& XliffParser::xliffName(const std::wstring& rawName) {
+    const size_t colon = rawName.find(L':');
+    if (colon == std::wstring::npos || colon == 0) {
+        return rawName;
+    }
+    for (size_t i = prefixes_.size(); i-- > 0;) {
+        if (prefixes_[i].first.size() == colon && rawName.compare(0, colon, prefixes_[i].first) == 0) {
+            if (!prefixes_[i].second) {
+                break;
+            }
+            localName_.assign(rawName, colon + 1, std::wstring::npos);
+            return localName_;
+        }
+    }
+    return rawName;
+}
 
 Segment* XliffParser::textSegment() {
     if (inAlternativeSource_) {
@@ -37,8 +76,18 @@ Segment* XliffParser::textSegment() {
     return inSource_ ? &row->source : inTarget_ ? &row->target : nullptr;
 }
 
-void XliffParser::onStartElement(const std::wstring& name, const XmlAttributes& attributes,
+void XliffParser::onStartElement(const std::wstring& rawName, const XmlAttributes& attributes,
                                bool isEmpty) {
+    bindPrefixes(attributes);
+    const std::wstring& name = xliffName(rawName);
+    if (name == L"group" && !inUnit_) {
+        if (!isEmpty) {
+            const std::wstring& translate = attributes.get(L"translate");
+            const bool inherited = !groupLocked_.empty() && groupLocked_.back();
+            groupLocked_.push_back(translate == L"no" || (translate != L"yes" && inherited));
+        }
+        return;
+    }
     if (name == L"trans-unit") {
         inUnit_ = true;
         inAlternative_ = inSource_ = inTarget_ = false;
@@ -46,9 +95,13 @@ void XliffParser::onStartElement(const std::wstring& name, const XmlAttributes& 
         insidePlaceholder_ = 0;
         placeholderText_ = false;
         DocumentRow& row = addRow();
-        if (attributes.get(L"translate") == L"no") {
+        // The unit's own "translate" wins; without one, the nearest group's counts.
+        const std::wstring& translate = attributes.get(L"translate");
+        if (translate == L"no" || (translate != L"yes" && !groupLocked_.empty() && groupLocked_.back())) {
             row.flags |= kRowLocked;
         }
+        // A target written into the unit later is an element of the same namespace.
+        row.namePrefix.assign(rawName, 0, rawName.size() - name.size());
         return;
     }
     if (name == L"file" && !inUnit_ && targetLanguage_.empty()) {
@@ -78,7 +131,7 @@ void XliffParser::onStartElement(const std::wstring& name, const XmlAttributes& 
         }
         DocumentRow& row = *currentRow();
         if (!row.hasTarget()) {
-            beginTarget(row, name, isEmpty);
+            beginTarget(row, rawName, isEmpty);
             inTarget_ = !isEmpty;
             if (isDoneState(attributes.get(L"state"))) {
                 row.flags |= kRowTargetDoneState;
@@ -120,7 +173,16 @@ void XliffParser::onStartElement(const std::wstring& name, const XmlAttributes& 
     }
 }
 
-void XliffParser::onEndElement(const std::wstring& name, bool isEmpty) {
+void XliffParser::onEndElement(const std::wstring& rawName, bool isEmpty) {
+    // An empty element's end comes right after its start: its bindings held for itself alone.
+    const std::wstring& name = xliffName(rawName);
+    unbindPrefixes();
+    if (name == L"group" && !inUnit_) {
+        if (!isEmpty && !groupLocked_.empty()) {
+            groupLocked_.pop_back();
+        }
+        return;
+    }
     if (!inUnit_) {
         return;
     }

@@ -2,10 +2,15 @@
 
 #include "viewer/documents/DocumentParser.h"
 
+#include <utility>
+#include <vector>
+
 // Reads an XLIFF document: one row per "trans-unit", its "source" and first "target" (or
 // "TRADOS_target") with inline codes as tags, and the status markers "sdl:seg conf" and
 // "iws:status translation_status". Alternatives ("alt-trans") are read past. A unit marked
-// translate="no" is locked, and a target whose "state" says it is done is marked so.
+// translate="no", or inside a group so marked, is locked (the nearest "translate" counts), and a
+// target whose "state" says it is done is marked so. Elements whose prefix is bound to an XLIFF
+// 1.x namespace ("x:trans-unit") are read as the unprefixed ones.
 // The most characters of a placeholder's content that name it.
 constexpr size_t kMaxPlaceholderLabel = 200;
 
@@ -17,8 +22,13 @@ public:
     const std::wstring& targetLanguage() const { return targetLanguage_; }
 
 private:
-    void onStartElement(const std::wstring& name, const XmlAttributes& attributes, bool isEmpty) override;
-    void onEndElement(const std::wstring& name, bool isEmpty) override;
+    void onStartElement(const std::wstring& rawName, const XmlAttributes& attributes, bool isEmpty) override;
+    void onEndElement(const std::wstring& rawName, bool isEmpty) override;
+    // The element's own XLIFF name: without its prefix when that is bound to XLIFF.
+    const std::wstring& xliffName(const std::wstring& rawName);
+    // The namespace prefixes an element binds, kept while it is open.
+    void bindPrefixes(const XmlAttributes& attributes);
+    void unbindPrefixes();
     void characterData(const std::wstring& text) override;
     void cdata(const std::wstring& text) override;
 
@@ -38,6 +48,13 @@ private:
     // The outermost placeholder is named by its content.
     bool placeholderText_ = false;
     std::wstring targetLanguage_;
+    // Prefixes bound by the open elements, innermost last, each with whether it names XLIFF; and
+    // for each open element the number of bindings before it.
+    std::vector<std::pair<std::wstring, bool>> prefixes_;
+    std::vector<size_t> prefixMarks_;
+    std::wstring localName_;
+    // For each open group, whether its units are locked (its own "translate" or its parent's).
+    std::vector<bool> groupLocked_;
     // Text of alternatives is read into this and dropped.
     DocumentRow alternative_;
 };

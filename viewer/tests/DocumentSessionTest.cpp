@@ -53,11 +53,15 @@ struct LoggedSession {
     DocumentSession session;
 };
 
+// A path that names no document is known as such before anything is let go: the document
+// before stays.
 TEST(DocumentSessionTest, AnOpenTakesADocumentOrSaysWhyNotAndTheOneBeforeGoesEitherWay) {
     testfiles::TempDir dir(L"session-open");
     const std::wstring good = dir.file(L"ui.xlf");
     ASSERT_TRUE(testfiles::writeText(good, kXliff));
     ASSERT_TRUE(testfiles::writeText(dir.file(L"cut.ttx"), "<TRADOStag><Body><Raw><Tu>"));
+    ASSERT_TRUE(testfiles::writeText(dir.file(L"empty.xlf"),
+                                     "<xliff version=\"1.2\"><file><body></body></file></xliff>"));
 
     const struct {
         const wchar_t* label;
@@ -70,8 +74,9 @@ TEST(DocumentSessionTest, AnOpenTakesADocumentOrSaysWhyNotAndTheOneBeforeGoesEit
          {L"confirm typing", L"let go", L"message ErrorOpeningFile"}},
         {L"a missing document", dir.file(L"gone.sdlxliff"), DocumentSession::OpenResult::Unreadable,
          {L"confirm typing", L"let go", L"message ErrorOpeningFile"}},
-        {L"a memory", dir.file(L"memory.tmx"), DocumentSession::OpenResult::NotADocument,
-         {L"confirm typing", L"let go"}},
+        {L"a document without a unit", dir.file(L"empty.xlf"), DocumentSession::OpenResult::Unreadable,
+         {L"confirm typing", L"let go", L"message NoUnitsInDocument"}},
+        {L"a memory", dir.file(L"memory.tmx"), DocumentSession::OpenResult::NotADocument, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -82,9 +87,10 @@ TEST(DocumentSessionTest, AnOpenTakesADocumentOrSaysWhyNotAndTheOneBeforeGoesEit
         EXPECT_EQ(logged.session.open(c.path), c.result);
         EXPECT_EQ(logged.log, c.log);
         const bool opened = c.result == DocumentSession::OpenResult::Opened;
-        ASSERT_EQ(logged.session.document() != nullptr, opened);
-        if (opened) {
-            EXPECT_EQ(logged.session.document()->path(), c.path);
+        const bool kept = c.result == DocumentSession::OpenResult::NotADocument;
+        ASSERT_EQ(logged.session.document() != nullptr, opened || kept);
+        if (opened || kept) {
+            EXPECT_EQ(logged.session.document()->path(), opened ? c.path : good);
             EXPECT_EQ(logged.session.document()->rowCount(), 1);
         }
         EXPECT_EQ(logged.session.targetLanguage(), std::wstring());

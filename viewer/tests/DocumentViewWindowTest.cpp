@@ -801,4 +801,91 @@ TEST_F(DocumentViewWindowTest, PlaceholdersAreDrawnAndALockedUnitTakesNoTyping) 
     ASSERT_TRUE(documenttest::screenshot(form->hwnd, L"viewer_document_placeholders_locked.png"));
 }
 
+// The documents of other tools that the document tests read (viewer/documents/tests/data).
+std::wstring otherToolsDocument(const wchar_t* name) {
+    return std::wstring(L"" TEST_DATA_DIR) + L"\\..\\..\\documents\\tests\\data\\" + name;
+}
+
+// Documents other tools wrote, worked with real keys: a prefixed XLIFF takes a typed target as an
+// element of its own prefix; in a locked group only the unit that a "yes" opens takes typing; a
+// document without an XLIFF unit says so instead of opening empty.
+TEST_F(DocumentViewWindowTest, APrefixedDocumentAndALockedGroupAreWorkedWithRealKeys) {
+    documenttest::WorkFolder folder(L"other-tools");
+    const std::wstring prefixed = folder.file(L"prefix-x.xlf");
+    ASSERT_TRUE(documenttest::copyDocument(otherToolsDocument(L"prefix-x.xlf"), prefixed));
+    const std::string prefixedBefore = testfiles::readText(prefixed);
+    ASSERT_FALSE(prefixedBefore.empty());
+
+    openThroughDialog(prefixed);
+    DocumentView& view = *form->documentView();
+    ASSERT_EQ(form->document()->rowCount(), 2);
+    EXPECT_EQ(view.grid->selectedRow(), 0);
+    EXPECT_EQ(view.targetEdit->text(), L"Speichern");
+    pressKey(VK_DOWN);
+    ASSERT_EQ(view.grid->selectedRow(), 1);
+    typeText(L"Jetzt drucken");
+    pressKey(VK_RETURN);
+    EXPECT_TRUE(form->document()->isTargetEdited(1));
+    ASSERT_TRUE(documenttest::screenshot(form->hwnd, L"viewer_document_prefixed.png"));
+    pressKey('S', true);
+    EXPECT_TRUE(pumpUntil([&] { return !form->document()->isTargetEdited(1); }, 10000));
+    std::string expected = prefixedBefore;
+    const std::string end = "</x:source></x:trans-unit>\n  </x:body>";
+    ASSERT_NE(expected.find(end), std::string::npos);
+    expected.replace(expected.find(end), end.size(),
+                     "</x:source><x:target>Jetzt drucken</x:target></x:trans-unit>\n  </x:body>");
+    EXPECT_EQ(testfiles::readText(prefixed), expected);
+    EXPECT_EQ(documenttest::checkWithSystemParser(folder, "prefix-x.xlf"), "parsed");
+
+    const std::wstring grouped = folder.file(L"locked-groups.xlf");
+    ASSERT_TRUE(documenttest::copyDocument(otherToolsDocument(L"locked-groups.xlf"), grouped));
+    const std::string groupedBefore = testfiles::readText(grouped);
+    {
+        DialogScript script({DialogScript::fileName(grouped)});
+        form->postCommand(kCommandChooseDocument);
+        ASSERT_TRUE(pumpUntil([&] { return form->document() && form->document()->path() == grouped; }, 20000));
+        settle(300);
+        SetForegroundWindow(form->hwnd);
+        settle(200);
+    }
+    ASSERT_EQ(form->document()->rowCount(), 6);
+    // Row 0 lies in the group marked "no": typing and Return change nothing.
+    EXPECT_TRUE(form->document()->isRowLocked(0));
+    typeText(L"x");
+    pressKey(VK_RETURN);
+    EXPECT_FALSE(form->document()->isTargetEdited(0));
+    // Row 2 lies in a "yes" group inside it: it takes the typing. Row 3 inherits the "no".
+    while (view.grid->selectedRow() < 2)
+        pressKey(VK_DOWN);
+    ASSERT_EQ(view.grid->selectedRow(), 2);
+    typeText(L"Ja im Nein");
+    pressKey(VK_RETURN);
+    EXPECT_TRUE(form->document()->isTargetEdited(2));
+    ASSERT_EQ(view.grid->selectedRow(), 3);
+    EXPECT_TRUE(form->document()->isRowLocked(3));
+    EXPECT_NE(view.note->text().find(Localization::instance().getString(L"DocumentRowLocked")), std::wstring::npos);
+    ASSERT_TRUE(documenttest::screenshot(form->hwnd, L"viewer_document_locked_group.png"));
+    typeText(L"y");
+    pressKey(VK_RETURN);
+    EXPECT_FALSE(form->document()->isTargetEdited(3));
+    pressKey('S', true);
+    EXPECT_TRUE(pumpUntil([&] { return !form->document()->isTargetEdited(2); }, 10000));
+    expected = groupedBefore;
+    const std::string source = "Yes inside no</source>";
+    ASSERT_NE(expected.find(source), std::string::npos);
+    expected.replace(expected.find(source), source.size(), "Yes inside no</source><target>Ja im Nein</target>");
+    EXPECT_EQ(testfiles::readText(grouped), expected);
+
+    // A document whose prefix names another namespace holds no unit: a message, and no document.
+    const std::wstring foreign = folder.file(L"foreign-prefix.xlf");
+    ASSERT_TRUE(documenttest::copyDocument(otherToolsDocument(L"foreign-prefix.xlf"), foreign));
+    DialogScript script({DialogScript::fileName(foreign), DialogScript::press(IDOK)});
+    form->postCommand(kCommandChooseDocument);
+    ASSERT_TRUE(pumpUntil([&] { return script.remaining() == 0; }, 20000));
+    settle(300);
+    ASSERT_EQ(script.texts.size(), 1u);
+    EXPECT_EQ(script.texts[0], Localization::instance().getString(L"NoUnitsInDocument"));
+    EXPECT_EQ(form->document(), nullptr);
+}
+
 } // namespace

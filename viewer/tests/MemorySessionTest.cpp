@@ -324,4 +324,64 @@ TEST(MemorySessionTest, AnExportIsRefusedOrWrittenAndAFailureSaysSo) {
     EXPECT_NE(text.find("Close the door"), std::string::npos);
 }
 
+// Running out of memory as a task starts (its job cannot be made, or its end cannot be linked to
+// the session) starts nothing: the window is never disabled, so nothing is left waiting for an
+// end that would reach nobody, and the message says the task did not run. The next start works.
+TEST(MemorySessionTest, ATaskWhoseJobCannotBeMadeOrLinkedLeavesTheWindowEnabledWithAMessage) {
+    testfiles::TempDir dir(L"memory-session-no-memory");
+    SearchResults found;
+    found.add(1, 0);
+    const std::vector<SearchResult> results(found.begin(), found.end());
+    const struct {
+        const char* label;
+        MemorySession::Allocation failing;
+        bool exporting;
+        const wchar_t* message;
+    } cases[] = {
+        {"export job", MemorySession::Allocation::Job, true, L"message ErrorWritingFile"},
+        {"export links", MemorySession::Allocation::Link, true, L"message ErrorWritingFile"},
+        {"search job", MemorySession::Allocation::Job, false, L"message SearchFailed"},
+        {"search link", MemorySession::Allocation::Link, false, L"message SearchFailed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        LoggedSession logged;
+        logged.load({{0, true}}, kLoaded, doorMemory());
+        logged.log.clear();
+        logged.types.clear();
+        bool failing = true;
+        logged.session.setAllocationFailure(
+            [&](MemorySession::Allocation allocation) { return failing && allocation == c.failing; });
+        const std::string label = c.label;
+        const std::wstring path = dir.file(std::wstring(label.begin(), label.end()) + L".tmx");
+        if (c.exporting) {
+            EXPECT_FALSE(logged.session.startExport(path, L"de-DE", results));
+        } else {
+            EXPECT_EQ(logged.session.search(L"de-DE", L"door", 150), MemorySession::SearchStart::Refused);
+        }
+        EXPECT_EQ(logged.log, (Log{c.message}));
+        EXPECT_EQ(logged.types, std::vector<UINT>{MB_ICONERROR});
+        EXPECT_TRUE(logged.queued.empty());
+        EXPECT_FALSE(logged.session.busy());
+        EXPECT_FALSE(logged.session.exportJob());
+        EXPECT_FALSE(logged.session.searchJob());
+        EXPECT_FALSE(testfiles::exists(path));
+
+        // Memory is back: the same start runs and reaches its end.
+        failing = false;
+        logged.log.clear();
+        if (c.exporting) {
+            EXPECT_TRUE(logged.session.startExport(path, L"de-DE", results));
+            logged.finishQueued();
+            EXPECT_EQ(logged.log, (Log{L"begin lowered", L"export begun", L"end", L"export ended"}));
+            EXPECT_TRUE(testfiles::exists(path));
+        } else {
+            EXPECT_EQ(logged.session.search(L"de-DE", L"door", 150), MemorySession::SearchStart::Started);
+            logged.finishQueued();
+            EXPECT_EQ(logged.log, (Log{L"begin", L"results 0", L"end", L"search ended"}));
+        }
+        EXPECT_FALSE(logged.session.busy());
+    }
+}
+
 } // namespace
