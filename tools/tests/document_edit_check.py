@@ -224,13 +224,21 @@ def check_corpus(args, work):
         os.chmod(path, 0o644)
         before = open(path, "rb").read()
         all_units = units(etree.fromstring(before), path)
-        # The first unit with a target and one without, each edited on a fresh copy.
-        with_target = next(i for i, u in enumerate(all_units) if target_of(u, path) is not None)
-        without = [i for i, u in enumerate(all_units) if target_of(u, path) is None]
-        for row in [with_target] + without[:1]:
+        listing = run_bench(args, windows_path(path)).stdout.decode("utf-8", "replace").splitlines()
+        flags = [int(line.split("\t")[1]) for line in listing if "\t" in line]
+        if len(flags) != len(all_units):
+            fail("corpus " + name, "the listing shows %d rows of %d units" % (len(flags), len(all_units)))
+            continue
+        # The first editable unit with a target, typed over and emptied, and the first one
+        # without, each edited on a fresh copy.
+        editable = [i for i in range(len(all_units)) if flags[i] & 4 == 0]
+        with_target = next(i for i in editable if target_of(all_units[i], path) is not None)
+        without = [i for i in editable if target_of(all_units[i], path) is None]
+        edits = [(with_target, "Gepr\u00fcft & <fertig>"), (with_target, "")]
+        edits += [(row, "Neu & <leer>") for row in without[:1]]
+        for row, text in edits:
             shutil.copyfile(os.path.join(folder, name), path)
-            text = "Gepr\u00fcft & <fertig> %d" % row
-            label = "corpus %s row %d" % (name, row)
+            label = "corpus %s row %d %r" % (name, row, text)
             result = run_bench(args, windows_path(path), str(row), text)
             if result.returncode != 0:
                 fail(label, "refused: " + (result.stdout + result.stderr).decode("utf-8", "replace").strip())
