@@ -832,9 +832,9 @@ TEST_F(DocumentViewWindowTest, SegmentsKeepTheirMarkersAndCodeStaysOutOfTheField
     typeText(L"x");
     EXPECT_EQ(view.targetEdit->text(), L"Schlie\u00DFen Sie sie. Dann beenden.");
     ASSERT_TRUE(documenttest::screenshot(form->hwnd, L"viewer_document_segments_refused.png"));
+    // Return sets nothing there and goes on, to the unit whose one segment is locked.
     pressKey(VK_RETURN);
     EXPECT_FALSE(form->document()->isTargetEdited(1));
-    pressKey(VK_DOWN);
     ASSERT_EQ(grid.selectedRow(), 2);
     EXPECT_NE(view.note->text().find(Localization::instance().getString(L"DocumentRowSegmentLocked")),
               std::wstring::npos);
@@ -856,8 +856,8 @@ TEST_F(DocumentViewWindowTest, SegmentsKeepTheirMarkersAndCodeStaysOutOfTheField
     ASSERT_EQ(form->document()->path(), coded);
     ASSERT_EQ(grid.selectedRow(), 0);
     EXPECT_EQ(view.targetEdit->text(), L"Der flinke Fuchs.");
-    pressKey(VK_END, true);
-    typeText(L" Ja.");
+    pressKey('A', true);
+    typeText(L"Der flinke Fuchs. Ja.");
     pressKey(VK_RETURN);
     ASSERT_EQ(grid.selectedRow(), 1);
     // The "ph" of row 2 that nothing names has a box of its own, labelled "ph".
