@@ -51,11 +51,11 @@ struct DocumentRow {
 
     // A unit split into segments (markers <mrk mtype="seg" mid="..."> in its seg-source and
     // target): their number, the mid of the first one, and where the first marker of the target
-    // stands, by the same four offsets as the target. An edit of a unit with one segment goes
-    // inside that marker, so the tool that split the unit still finds it.
+    // stands: the bytes past its start tag, of its end tag's '<' and past its end tag. An edit
+    // of a unit with one segment goes inside that marker, so the tool that split the unit still
+    // finds it.
     int32_t segmentCount = 0;
     std::wstring segmentId;
-    int64_t markerStart = kNoPosition;
     int64_t markerContentStart = kNoPosition;
     int64_t markerContentEnd = kNoPosition;
     int64_t markerEnd = kNoPosition;

@@ -148,7 +148,7 @@ void XliffParser::onStartElement(const std::wstring& name, const XmlAttributes& 
     if (inAlternative_) {
         return;
     }
-    if (name == L"sdl:seg" && attributes.get(L"locked") == L"true") {
+    if (name == L"sdl:seg" && toLowerCase(attributes.get(L"locked")) == L"true") {
         currentRow()->flags |= kRowSegmentLocked;
     }
     if ((name == L"sdl:seg" && containsNoCase(attributes.get(L"conf"), L"translated")) ||
@@ -285,7 +285,6 @@ bool XliffParser::startSegmentMarker(DocumentRow& row, const std::wstring& name,
         row.segmentId = attributes.get(L"mid");
     }
     // The marker is a tag of the target like any other; its place is remembered besides.
-    row.markerStart = markupByteOffset();
     row.markerContentStart = pastTag();
     row.markerOpenIndex = row.target.size();
     appendSegmentStartTag(row.target, name, attributes, isEmpty);
