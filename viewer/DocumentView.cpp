@@ -186,6 +186,10 @@ void DocumentView::showRow(int32_t row) {
                                 : nullptr;
     if (hasRow && doc.isRowLocked(row))
         key = L"DocumentRowLocked";
+    const RowRefusal refusal = hasRow ? doc.rowRefusal(row) : RowRefusal::NoRow;
+    if (const wchar_t* segmentKey = documentSegmentNoteKey(refusal == RowRefusal::SegmentLocked,
+                                                           refusal == RowRefusal::SeveralSegments))
+        key = segmentKey;
     std::wstring text;
     if (hasRow)
         text = std::to_wstring(row + 1) + L" / " + std::to_wstring(doc.rowCount());

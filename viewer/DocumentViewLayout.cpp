@@ -71,6 +71,12 @@ const wchar_t* documentRowNoteKey(DocumentRowState state) {
     return nullptr;
 }
 
+const wchar_t* documentSegmentNoteKey(bool segmentLocked, bool severalSegments) {
+    if (segmentLocked)
+        return L"DocumentRowSegmentLocked";
+    return severalSegments ? L"DocumentRowSegmented" : nullptr;
+}
+
 COLORREF documentStateColor(DocumentRowState state) {
     switch (state) {
     case DocumentRowState::Unusable:

@@ -45,6 +45,9 @@ DocumentRowState documentRowState(bool edited, bool confirmed, bool unusable);
 // plain row, which needs none.
 const wchar_t* documentRowNoteKey(DocumentRowState state);
 
+// The key of the note for a row that takes no edit because of its segments; null for any other.
+const wchar_t* documentSegmentNoteKey(bool segmentLocked, bool severalSegments);
+
 // The colour of the state mark, the band down the number cell of the row.
 COLORREF documentStateColor(DocumentRowState state);
 constexpr int32_t kStateBandWidth = 5;

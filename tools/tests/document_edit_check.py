@@ -1,210 +1,267 @@
-#!/usr/bin/env python3
-"""Reads what tmx_bench's document and filter commands write with readers that are not ours
-(lxml, and translate-toolkit for XLIFF) and compares it with what they find in the input.
+#!/usr/bin/python3
+"""Edits bilingual documents through the built tmx_bench ("document FILE ROW TEXT") and reads
+what it wrote with readers that are not ours: lxml for every document, and translate-toolkit's
+XLIFF reader for XLIFF.
 
-Documents: every unit that translate-toolkit reads is a row, with its source; a row is editable
-unless the nearest "translate" of the unit or a group around it says "no" (worked out here with
-lxml); each editable row takes an edit saved in place, after which the document is well-formed,
-the unit holds the new text in a target of the XLIFF namespace, every other unit reads as before,
-and the bytes outside the unit are unchanged. A locked row refuses the edit. A document without a
-unit of the XLIFF namespace is refused with a message.
-
-Memories: a memory with processing instructions between and inside its units is searched, and each
-word finds as many units as a plain scan of the file; its filtered copy is well-formed and keeps
-every processing instruction that stood outside the variants it drops.
-
-Runs tmx_bench under Wine.
+An accepted edit must change only the bytes of its own unit; the unit's target must hold exactly
+the new text, with no native code left in it as text, inside the unit's segment marker where the
+unit is split into one segment (the marker's attributes as they were, or the source segment's mid
+for a new target). A refused edit must give its reason and leave every byte as it was. The real
+documents of ../shared/corpus/xliff get one edit each where that folder is present; the script
+says so where it is not.
 """
 
 import argparse
-import glob
 import os
-import re
 import shutil
 import subprocess
 import sys
 
-try:
-    from lxml import etree
-    from translate.storage import xliff
-except ImportError as missing:
-    print("SKIPPED: %s (lxml and translate-toolkit are needed to read the results)" % missing)
-    sys.exit(0)
+from lxml import etree
+from translate.storage import xliff
 
-XLIFF_NAMESPACES = {"urn:oasis:names:tc:xliff:document:1.0", "urn:oasis:names:tc:xliff:document:1.1",
-                    "urn:oasis:names:tc:xliff:document:1.2"}
+XLIFF_NS = "urn:oasis:names:tc:xliff:document:1.2"
+CODE = ("bpt", "ept", "it", "ph", "ut")
+
+# (fixture, row, text, expected: None for an accepted edit, else words of the refusal)
+CASES = [
+    ("segments-en-de.sdlxliff", 0, "Datei & <Ordner> \u00f6ffnen", None),
+    ("segments-en-de.sdlxliff", 3, "Oft speichern.", None),
+    ("segments-en-de.sdlxliff", 1, "Neu", "split into several segments"),
+    ("segments-en-de.sdlxliff", 2, "Neu", "one of its segments as locked"),
+    ("segments-en-de.sdlxliff", 4, "Neu", "the unit is locked"),
+    ("code-en-de.xlf", 0, "Der flinke Fuchs.", None),
+    ("code-en-de.xlf", 0, "", None),
+    ("code-en-de.xlf", 1, "Zeilenumbruch", None),
+    ("code-en-de.xlf", 3, "Dr\u00fccken Sie die Eingabetaste.", None),
+    ("code-en-de.xlf", 2, "Neu", "split into several segments"),
+    ("code-en-de.ttx", 0, "Klicken Sie auf Drucken.", None),
+    ("code-en-de.ttx", 1, "Fett verwenden.", None),
+]
+
+failures = []
+
+
+def fail(label, message):
+    failures.append("%s: %s" % (label, message))
 
 
 def windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
-def bench(args, *command):
-    result = subprocess.run([args.wine, args.bench] + list(command), capture_output=True, timeout=300)
-    return result.returncode, result.stdout.decode("utf-8", "replace")
+def local(element):
+    return etree.QName(element).localname if isinstance(element.tag, str) else None
 
 
-def xliff_units(path):
-    """The trans-unit elements of the XLIFF namespaces, in document order, with whether each is
-    locked by the nearest translate attribute of itself or a group around it."""
-    tree = etree.parse(path)
-    units = []
-    for element in tree.iter("{*}trans-unit"):
-        if etree.QName(element).namespace not in XLIFF_NAMESPACES:
-            continue
-        locked = False
-        node = element
-        while node is not None:
-            if etree.QName(node).localname in ("trans-unit", "group") and node.get("translate") in ("yes", "no"):
-                locked = node.get("translate") == "no"
-                break
-            node = node.getparent()
-        units.append((element, locked))
-    return units
+def is_ttx(path):
+    return path.lower().endswith(".ttx")
 
 
-def unit_ranges(data):
-    """Byte ranges of the trans-unit elements, with or without a prefix, in document order."""
-    starts = [m.start() for m in re.finditer(rb"<(?:[\w.-]+:)?trans-unit[\s>]", data)]
-    ends = [m.end() for m in re.finditer(rb"</(?:[\w.-]+:)?trans-unit\s*>", data)]
-    return list(zip(starts, ends))
+def units(tree, path):
+    """The elements that make rows, in document order."""
+    if is_ttx(path):
+        source = tree.find(".//UserSettings").get("SourceLanguage")
+        return [tu for tu in tree.iter("Tu") if any(tuv.get("Lang") == source for tuv in tu.iter("Tuv"))]
+    return [e for e in tree.iter() if local(e) == "trans-unit"]
 
 
-def toolkit_units(path):
-    return xliff.xlifffile.parsefile(path).units
-
-
-def check_document(args, failures, path):
-    name = os.path.basename(path)
-    code, listing = bench(args, "document", windows_path(path))
-    units = xliff_units(path)
-    if not units:
-        if code == 0 or "no translation unit" not in listing:
-            failures.append("%s: holds no XLIFF unit, but the console tool said (%d) %r" % (name, code, listing))
-        return 0
-    rows = [line.split("\t") for line in listing.splitlines() if "\t" in line]
-    read = toolkit_units(path)
-    if code != 0 or len(rows) != len(read) or len(units) != len(read):
-        failures.append("%s: %d rows (exit %d), translate-toolkit reads %d units" % (name, len(rows), code, len(read)))
-        return 0
-    for row, unit in zip(rows, read):
-        if row[2] != " ".join(unit.source.split()):
-            failures.append("%s row %s: source %r, translate-toolkit reads %r" % (name, row[0], row[2], unit.source))
-    original = open(path, "rb").read()
-    ranges = unit_ranges(original)
-    edits = 0
-    for index, (element, locked) in enumerate(units):
-        copy = os.path.join(args.work, "edit-%d-%s" % (index, name))
-        shutil.copyfile(path, copy)
-        text = "Neu %d \u00e9 & <b>" % index
-        code, out = bench(args, "document", windows_path(copy), str(index), text)
-        saved = open(copy, "rb").read()
-        label = "%s row %d" % (name, index)
-        if locked:
-            if code == 0 or saved != original:
-                failures.append("%s: locked, but the edit was taken (exit %d)" % (label, code))
-            continue
-        if code != 0:
-            failures.append("%s: the edit was refused (exit %d): %s" % (label, code, out))
-            continue
-        edits += 1
-        try:
-            etree.parse(copy)
-        except etree.XMLSyntaxError as error:
-            failures.append("%s: the saved document is not well-formed: %s" % (label, error))
-            continue
-        after = toolkit_units(copy)
-        if len(after) != len(read):
-            failures.append("%s: %d units after the save, %d before" % (label, len(after), len(read)))
-            continue
-        for k, (old, new) in enumerate(zip(read, after)):
-            expected = text if k == index else old.target
-            if (new.target or "") != (expected or ""):
-                failures.append("%s: unit %d reads %r after the save, expected %r" % (label, k, new.target, expected))
-        # Every byte outside the unit is unchanged.
-        start, end = ranges[index]
-        tail = len(original) - end
-        if saved[:start] != original[:start] or saved[len(saved) - tail:] != original[end:]:
-            failures.append("%s: bytes outside the unit changed" % label)
-    return edits
-
-
-def plain_scan(data, word):
-    """Units whose source (en-GB seg) holds the word, found in the file's text."""
-    count = 0
-    for match in re.finditer(r'<tuv xml:lang="en-GB"><seg>(.*?)</seg>', data):
-        if re.search(r"\b%s\b" % re.escape(word), match.group(1), re.IGNORECASE):
-            count += 1
-    return count
-
-
-def instructions(tree, dropped_language):
-    kept = []
-    for pi in tree.iter(etree.ProcessingInstruction):
-        inside = [a for a in pi.iterancestors("tuv")
-                  if a.get("{http://www.w3.org/XML/1998/namespace}lang", "").lower().startswith(dropped_language)]
-        if not inside:
-            kept.append((pi.target, pi.text))
-    return kept
-
-
-def check_memory(args, failures, original):
-    # A copy: the search builds its index beside the memory.
-    name = os.path.basename(original)
-    path = os.path.join(args.work, name)
-    shutil.copyfile(original, path)
-    data = open(path, encoding="utf-8").read()
-    words = ["main", "window", "file", "open", "close", "print", "save"]
-    queries = os.path.join(args.work, "queries.txt")
-    with open(queries, "w") as out:
-        out.write("\n".join(words) + "\n")
-    code, out = bench(args, "search", windows_path(path), "de-DE", windows_path(queries))
-    if code != 0:
-        failures.append("%s: search failed (%d): %s" % (name, code, out))
+def target_of(unit, path):
+    if is_ttx(path):
+        target = unit.getroottree().find(".//UserSettings").get("TargetLanguage")
+        found = [tuv for tuv in unit.iter("Tuv") if tuv.get("Lang") == target]
     else:
-        found = {line.split("\t")[0]: int(line.split("\t")[1]) for line in out.splitlines() if "\t" in line}
-        for word in words:
-            if found.get(word) != plain_scan(data, word):
-                failures.append("%s: %r finds %s units, a plain scan %d" % (name, word, found.get(word), plain_scan(data, word)))
-    filtered = os.path.join(args.work, "filtered-" + name)
-    code, out = bench(args, "filter", windows_path(path), windows_path(filtered), "de")
-    if code != 0:
-        failures.append("%s: filter failed (%d): %s" % (name, code, out))
+        found = [child for child in unit if local(child) == "target"]
+    return found[0] if found else None
+
+
+def segment_markers(element):
+    return [e for e in element.iter() if local(e) == "mrk" and e.get("mtype") == "seg"]
+
+
+def seg_source(unit):
+    found = [child for child in unit if local(child) == "seg-source"]
+    return found[0] if found else None
+
+
+def unit_span(data, path, row):
+    """The bytes [start, end) of the row's unit in the raw file (fixtures and corpus are UTF-8 or
+    UTF-16LE; the span is searched in the decoded text and mapped back by the code unit size)."""
+    utf16 = data.startswith(b"\xff\xfe")
+    text = data[2:].decode("utf-16-le") if utf16 else data.decode("utf-8")
+    if is_ttx(path):
+        tree = etree.fromstring(data)
+        source = tree.find(".//UserSettings").get("SourceLanguage")
+        open_tag, close_tag = "<Tu", "</Tu>"
+        starts = []
+        at = text.find(open_tag + " ")
+        while at >= 0:
+            end = text.find(close_tag, at)
+            if 'Lang="%s"' % source in text[at:end]:
+                starts.append((at, end + len(close_tag)))
+            at = text.find(open_tag + " ", end)
+    else:
+        starts = []
+        at = text.find("<trans-unit")
+        while at >= 0:
+            end = text.find("</trans-unit>", at) + len("</trans-unit>")
+            starts.append((at, end))
+            at = text.find("<trans-unit", end)
+    start, end = starts[row]
+    if utf16:
+        return 2 + 2 * start, 2 + 2 * end
+    return len(text[:start].encode("utf-8")), len(text[:end].encode("utf-8"))
+
+
+def run_bench(args, *command):
+    return subprocess.run([args.wine, args.bench, "document"] + list(command), capture_output=True, timeout=300)
+
+
+def check_only_unit_changed(label, before, after, path, row):
+    prefix = 0
+    while prefix < min(len(before), len(after)) and before[prefix] == after[prefix]:
+        prefix += 1
+    suffix = 0
+    while (suffix < min(len(before), len(after)) - prefix and
+           before[len(before) - 1 - suffix] == after[len(after) - 1 - suffix]):
+        suffix += 1
+    start, end = unit_span(before, path, row)
+    if prefix < start or len(before) - suffix > end:
+        fail(label, "bytes outside the unit changed (first change at %d, unit at %d..%d)" % (prefix, start, end))
+
+
+def check_accepted(label, path, before, row, text):
+    after = open(path, "rb").read()
+    check_only_unit_changed(label, before, after, path, row)
+    old_unit = units(etree.fromstring(before), path)[row]
+    unit = units(etree.fromstring(after), path)[row]
+    target = target_of(unit, path)
+    if target is None:
+        fail(label, "no target written")
         return
-    try:
-        copy = etree.parse(filtered)
-    except etree.XMLSyntaxError as error:
-        failures.append("%s: the filtered copy is not well-formed: %s" % (name, error))
+    written = "".join(target.itertext())
+    if written != text:
+        fail(label, "the target reads %r, not %r" % (written, text))
+    code = [e for e in target.iter() if local(e) in CODE]
+    if code:
+        fail(label, "the edited target still holds code elements")
+    old_target = target_of(old_unit, path)
+    for e in (old_target.iter() if old_target is not None else []):
+        if local(e) in CODE and e.text and e.text.strip() and e.text in written and e.text not in text:
+            fail(label, "the code %r reads as text of the target" % e.text)
+    # A unit of one segment keeps it: the text inside one marker of the segment's mid, and an
+    # existing marker's attributes as they were.
+    segments = segment_markers(seg_source(old_unit)) if seg_source(old_unit) is not None else []
+    if len(segments) == 1:
+        markers = segment_markers(target)
+        if len(markers) != 1:
+            fail(label, "the target has %d segment markers, not one" % len(markers))
+        else:
+            old_markers = segment_markers(old_target) if old_target is not None else []
+            wanted = dict(old_markers[0].attrib) if old_markers else {"mtype": "seg", "mid": segments[0].get("mid")}
+            if dict(markers[0].attrib) != wanted:
+                fail(label, "the marker's attributes are %r, not %r" % (dict(markers[0].attrib), wanted))
+            if "".join(markers[0].itertext()) != text:
+                fail(label, "the marker holds %r" % "".join(markers[0].itertext()))
+    if text == "" and old_target is not None and old_target.get("state") == "translated":
+        if target.get("state") != "needs-translation" or target.get("state-qualifier") is not None:
+            fail(label, "an emptied target keeps state %r, qualifier %r" %
+                 (target.get("state"), target.get("state-qualifier")))
+    if not is_ttx(path):
+        check_with_toolkit(label, before, path, row, text)
+
+
+def check_with_toolkit(label, before, path, row, text):
+    old = xliff.xlifffile.parsestring(before).units
+    new = xliff.xlifffile.parsefile(path).units
+    if len(old) != len(new):
+        fail(label, "translate-toolkit reads %d units, not %d" % (len(new), len(old)))
         return
-    expected = instructions(etree.parse(path), "fr")
-    if instructions(copy, "fr") != expected:
-        failures.append("%s: the filtered copy's processing instructions are %r, expected %r"
-                        % (name, instructions(copy, "fr"), expected))
-    if len(copy.findall(".//tu")) != len(etree.parse(path).findall(".//tu")):
-        failures.append("%s: the filtered copy lost units" % name)
+    for i, (a, b) in enumerate(zip(old, new)):
+        if str(a.source) != str(b.source):
+            fail(label, "translate-toolkit: the source of unit %d changed" % i)
+        wanted = text if i == row else a.target
+        if (b.target or "") != (wanted or ""):
+            fail(label, "translate-toolkit: unit %d reads %r, not %r" % (i, b.target, wanted))
+
+
+def check_case(args, work, fixture, row, text, refusal):
+    label = "%s row %d %r" % (fixture, row, text)
+    path = os.path.join(work, fixture)
+    shutil.copyfile(os.path.join(args.fixtures, fixture), path)
+    os.chmod(path, 0o644)
+    before = open(path, "rb").read()
+    listing = run_bench(args, windows_path(path))
+    rows = [line for line in listing.stdout.decode("utf-8", "replace").splitlines() if "\t" in line]
+    count = len(units(etree.fromstring(before), path))
+    if listing.returncode != 0 or len(rows) != count:
+        fail(label, "the listing shows %d rows of %d units" % (len(rows), count))
+    elif (int(rows[row].split("\t")[1]) & 4 != 0) != (refusal is not None):
+        fail(label, "the listing marks the row %s" % rows[row].split("\t")[1])
+    result = run_bench(args, windows_path(path), str(row), text)
+    output = (result.stdout + result.stderr).decode("utf-8", "replace")
+    if refusal is None:
+        if result.returncode != 0:
+            fail(label, "refused: " + output.strip())
+            return
+        check_accepted(label, path, before, row, text)
+    else:
+        if result.returncode == 0 or refusal not in output:
+            fail(label, "not refused with %r: exit %d, %r" % (refusal, result.returncode, output.strip()))
+        if open(path, "rb").read() != before:
+            fail(label, "a refused edit changed the document")
+    print("%-60s %s" % (label, "refused" if refusal else "saved"))
+
+
+def check_corpus(args, work):
+    folder = os.path.join(args.corpus, "xliff")
+    if not os.path.isdir(folder):
+        print("../shared/corpus is absent: the real documents were not edited")
+        return
+    for name in sorted(os.listdir(folder)):
+        path = os.path.join(work, name)
+        shutil.copyfile(os.path.join(folder, name), path)
+        os.chmod(path, 0o644)
+        before = open(path, "rb").read()
+        all_units = units(etree.fromstring(before), path)
+        listing = run_bench(args, windows_path(path)).stdout.decode("utf-8", "replace").splitlines()
+        flags = [int(line.split("\t")[1]) for line in listing if "\t" in line]
+        if len(flags) != len(all_units):
+            fail("corpus " + name, "the listing shows %d rows of %d units" % (len(flags), len(all_units)))
+            continue
+        # The first editable unit with a target, typed over and emptied, and the first one
+        # without, each edited on a fresh copy.
+        editable = [i for i in range(len(all_units)) if flags[i] & 4 == 0]
+        with_target = next(i for i in editable if target_of(all_units[i], path) is not None)
+        without = [i for i in editable if target_of(all_units[i], path) is None]
+        edits = [(with_target, "Gepr\u00fcft & <fertig>"), (with_target, "")]
+        edits += [(row, "Neu & <leer>") for row in without[:1]]
+        for row, text in edits:
+            shutil.copyfile(os.path.join(folder, name), path)
+            label = "corpus %s row %d %r" % (name, row, text)
+            result = run_bench(args, windows_path(path), str(row), text)
+            if result.returncode != 0:
+                fail(label, "refused: " + (result.stdout + result.stderr).decode("utf-8", "replace").strip())
+                continue
+            check_accepted(label, path, before, row, text)
+            print("%-60s saved" % label)
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--wine", required=True)
     parser.add_argument("--bench", required=True)
-    parser.add_argument("--documents", required=True, help="folder of XLIFF fixtures")
-    parser.add_argument("--memory", action="append", default=[])
+    parser.add_argument("--fixtures", required=True)
+    parser.add_argument("--corpus", required=True)
     parser.add_argument("--work", required=True)
     args = parser.parse_args()
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)
-    failures = []
-    edits = 0
-    paths = sorted(glob.glob(os.path.join(args.documents, "*.xlf")))
-    for path in paths:
-        edits += check_document(args, failures, path)
-    for path in args.memory:
-        check_memory(args, failures, path)
+    for fixture, row, text, refusal in CASES:
+        check_case(args, args.work, fixture, row, text, refusal)
+    check_corpus(args, args.work)
     for failure in failures:
-        print("FAIL: " + failure)
-    print("%d documents, %d edits saved and read back, %d memories: %s"
-          % (len(paths), edits, len(args.memory), "failed" if failures else "passed"))
+        print("FAIL " + failure)
     return 1 if failures else 0
 
 

@@ -24,6 +24,26 @@ std::wstring oneLine(const Segment& segment) {
     return text;
 }
 
+// Why the row takes no target, as the user needs to hear it.
+const char* refusalText(RowRefusal refusal) {
+    switch (refusal) {
+    case RowRefusal::Locked:
+        return "the unit is locked: the document marks it as not to be translated";
+    case RowRefusal::SegmentLocked:
+        return "the unit is not edited here: the document marks one of its segments as locked";
+    case RowRefusal::SeveralSegments:
+        return "the unit is not edited here: it is split into several segments, which one text would merge";
+    case RowRefusal::NoSource:
+        return "the row has no source text and takes no target";
+    case RowRefusal::Unusable:
+        return "the unit cannot be edited: its source or target is too long, or its tags do not pair";
+    case RowRefusal::None:
+    case RowRefusal::NoRow:
+        break;
+    }
+    return "the row takes no target";
+}
+
 } // namespace
 
 int commandDocument(const std::vector<std::wstring>& args) {
@@ -65,7 +85,7 @@ int commandDocument(const std::vector<std::wstring>& args) {
     Segment target;
     appendSegmentText(target, args[2]);
     if (!document->setTarget(static_cast<int32_t>(row), target)) {
-        line("error: the row has no source text and takes no target");
+        line(std::string("error: ") + refusalText(document->rowRefusal(static_cast<int32_t>(row))));
         return 1;
     }
     if (!document->save()) {

@@ -36,14 +36,16 @@ constexpr int64_t kMaxStartTagBytes = 1024 * 1024;
 const wchar_t* const kEmptiedTargetState = L"needs-translation";
 
 // Finds the value of an attribute in a start tag's text ("<t a='b' c=\"d\">"): [start, end)
-// between its quotes. False when the tag has no such attribute.
+// between its quotes, and where the attribute begins with the blanks before its name. False
+// when the tag has no such attribute.
 bool findAttributeValue(const std::wstring& tag, const std::wstring& name, size_t& start,
-                        size_t& end) {
+                        size_t& end, size_t& attributeStart) {
     const auto isBlank = [](wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; };
     size_t i = 1;
     while (i < tag.size() && !isBlank(tag[i]) && tag[i] != L'>' && tag[i] != L'/')
         ++i;
     for (;;) {
+        const size_t blanksStart = i;
         while (i < tag.size() && isBlank(tag[i]))
             ++i;
         const size_t nameStart = i;
@@ -67,11 +69,28 @@ bool findAttributeValue(const std::wstring& tag, const std::wstring& name, size_
         if (attribute == name) {
             start = i + 1;
             end = close;
+            attributeStart = blanksStart;
             return true;
         }
         i = close + 1;
     }
 }
+
+// The text of a marker that a one-segment unit's target gets where it has none.
+std::wstring segmentMarkerStartTag(const std::wstring& mid) {
+    std::wstring escaped;
+    for (wchar_t c : mid) {
+        switch (c) {
+        case L'&': escaped += L"&amp;"; break;
+        case L'<': escaped += L"&lt;"; break;
+        case L'"': escaped += L"&quot;"; break;
+        default: escaped += c;
+        }
+    }
+    return L"<mrk mtype=\"seg\" mid=\"" + escaped + L"\">";
+}
+
+const wchar_t* const kSegmentMarkerEndTag = L"</mrk>";
 
 } // namespace
 
@@ -165,6 +184,23 @@ bool BilingualDocument::isRowLocked(int32_t row) const {
     return r != nullptr && (r->flags & kRowLocked) != 0;
 }
 
+RowRefusal BilingualDocument::rowRefusal(int32_t row) const {
+    const DocumentRow* r = rowAt(row);
+    if (r == nullptr)
+        return RowRefusal::NoRow;
+    if ((r->flags & kRowLocked) != 0)
+        return RowRefusal::Locked;
+    if ((r->flags & kRowSegmentLocked) != 0)
+        return RowRefusal::SegmentLocked;
+    if ((r->flags & kRowSeveralSegments) != 0)
+        return RowRefusal::SeveralSegments;
+    if (r->source.empty())
+        return RowRefusal::NoSource;
+    if ((r->flags & kRowNotEditable) != 0)
+        return RowRefusal::Unusable;
+    return RowRefusal::None;
+}
+
 bool BilingualDocument::getSource(int32_t row, Segment& out) const {
     const DocumentRow* r = rowAt(row);
     if (r == nullptr) {
@@ -245,12 +281,13 @@ static bool readRange(HANDLE file, int64_t from, int64_t to, std::string& bytes)
            got == bytes.size();
 }
 
-bool BilingualDocument::stateValueRange(const DocumentRow& r, int64_t& start, int64_t& end) const {
+std::vector<BilingualDocument::TagChange> BilingualDocument::emptiedStateChanges(const DocumentRow& r) const {
+    std::vector<TagChange> changes;
     const int64_t tagEnd = r.targetSelfClosing ? r.targetEnd : r.targetContentStart;
     std::string bytes;
     if (tagEnd - r.targetStart > kMaxStartTagBytes ||
         !readRange(readHandle_.get(), r.targetStart, tagEnd, bytes)) {
-        return false;
+        return changes;
     }
     // The tag's markup is ASCII: one unit per byte, or per two bytes in UTF-16, is enough to
     // find the attribute, whose byte positions follow from the unit positions.
@@ -262,52 +299,81 @@ bool BilingualDocument::stateValueRange(const DocumentRow& r, int64_t& start, in
         const bool ascii = unitBytes == 1 || bytes[i + 1 - lowByte] == 0;
         tag += ascii ? static_cast<wchar_t>(low) : L'\xFFFF';
     }
+    const auto at = [&](size_t unit) { return r.targetStart + static_cast<int64_t>(unit * unitBytes); };
     size_t valueStart = 0;
     size_t valueEnd = 0;
-    if (!findAttributeValue(tag, L"state", valueStart, valueEnd)) {
-        return false;
+    size_t attributeStart = 0;
+    if (!findAttributeValue(tag, L"state", valueStart, valueEnd, attributeStart)) {
+        return changes;
     }
-    start = r.targetStart + static_cast<int64_t>(valueStart * unitBytes);
-    end = r.targetStart + static_cast<int64_t>(valueEnd * unitBytes);
-    return true;
+    changes.push_back({at(valueStart), at(valueEnd), kEmptiedTargetState});
+    // The qualifier said how the done translation came about (an exact match, say): it goes,
+    // with the blanks before it.
+    if (findAttributeValue(tag, L"state-qualifier", valueStart, valueEnd, attributeStart)) {
+        const TagChange drop = {at(attributeStart), at(valueEnd + 1), L""};
+        changes.insert(drop.start < changes.front().start ? changes.begin() : changes.end(), drop);
+    }
+    return changes;
 }
 
 bool BilingualDocument::writeDocument(ReplacementFile& out) {
     const HANDLE file = readHandle_.get();
     const int32_t unitBytes = markupUnitBytes(encoding_);
     int64_t copied = 0;
+    // Puts content into an element whose bytes are [start, end): between its tags, or for
+    // <t a="b"/>, into <t a="b">content</t> made of the tag's own bytes but its "/>".
+    const auto writeInto = [&](int64_t contentStart, int64_t contentEnd, int64_t end, bool selfClosing,
+                               const std::wstring& name, const std::string& content) {
+        if (selfClosing) {
+            if (!copyRange(file, copied, end - 2 * unitBytes, out) ||
+                !writeText(out, L">", encoding_, codePage_) ||
+                !out.writeBytes(content.data(), content.size()) ||
+                !writeText(out, L"</" + name + L">", encoding_, codePage_)) {
+                return false;
+            }
+            copied = end;
+            return true;
+        }
+        if (!copyRange(file, copied, contentStart, out) ||
+            !out.writeBytes(content.data(), content.size())) {
+            return false;
+        }
+        copied = contentEnd;
+        return true;
+    };
     for (const DocumentRow& r : rows_) {
         if ((r.flags & kRowTargetEdited) == 0 || r.source.empty()) {
             continue;
         }
-        const std::string content = encodeTargetContent(
+        std::string content = encodeTargetContent(
             r.editedTarget, (r.flags & kRowCdata) != 0, encoding_, codePage_, entities_);
-        int64_t stateStart = 0;
-        int64_t stateEnd = 0;
-        if (r.hasTarget() && r.editedTarget.empty() && (r.flags & kRowTargetDoneState) != 0 &&
-            stateValueRange(r, stateStart, stateEnd)) {
-            if (!copyRange(file, copied, stateStart, out) ||
-                !writeText(out, kEmptiedTargetState, encoding_, codePage_)) {
+        // A unit of one segment keeps it: the text goes inside the target's marker, or into a
+        // new marker of the source segment's mid where the target has none.
+        if (r.segmentCount == 1 && !r.hasTargetMarker()) {
+            std::string marked;
+            appendEncodedText(marked, segmentMarkerStartTag(r.segmentId), encoding_, codePage_);
+            marked += content;
+            appendEncodedText(marked, kSegmentMarkerEndTag, encoding_, codePage_);
+            content = std::move(marked);
+        }
+        if (r.hasTarget() && r.editedTarget.empty() && (r.flags & kRowTargetDoneState) != 0) {
+            for (const TagChange& change : emptiedStateChanges(r)) {
+                if (!copyRange(file, copied, change.start, out) ||
+                    !writeText(out, change.text, encoding_, codePage_)) {
+                    return false;
+                }
+                copied = change.end;
+            }
+        }
+        if (r.segmentCount == 1 && r.hasTargetMarker()) {
+            if (!writeInto(r.markerContentStart, r.markerContentEnd, r.markerEnd, r.markerSelfClosing,
+                           L"mrk", content)) {
                 return false;
             }
-            copied = stateEnd;
-        }
-        if (r.hasTarget()) {
-            if (r.targetSelfClosing) {
-                // <t a="b"/> becomes <t a="b">content</t>: the tag's own bytes but its "/>".
-                if (!copyRange(file, copied, r.targetEnd - 2 * unitBytes, out) ||
-                    !writeText(out, L">", encoding_, codePage_) ||
-                    !out.writeBytes(content.data(), content.size()) ||
-                    !writeText(out, L"</" + r.targetName + L">", encoding_, codePage_)) {
-                    return false;
-                }
-                copied = r.targetEnd;
-            } else {
-                if (!copyRange(file, copied, r.targetContentStart, out) ||
-                    !out.writeBytes(content.data(), content.size())) {
-                    return false;
-                }
-                copied = r.targetContentEnd;
+        } else if (r.hasTarget()) {
+            if (!writeInto(r.targetContentStart, r.targetContentEnd, r.targetEnd, r.targetSelfClosing,
+                           r.targetName, content)) {
+                return false;
             }
         } else if (r.insertAt != kNoPosition) {
             if (!copyRange(file, copied, r.insertAt, out) ||
@@ -336,8 +402,15 @@ std::wstring writtenTargetText(const DocumentRow& row) {
     if ((row.flags & kRowTargetEdited) == 0 || row.source.empty()) {
         return plainText(row.target);
     }
-    return (row.flags & kRowCdata) != 0 ? targetCdataText(row.editedTarget)
-                                        : plainText(row.editedTarget);
+    const std::wstring edited = (row.flags & kRowCdata) != 0 ? targetCdataText(row.editedTarget)
+                                                             : plainText(row.editedTarget);
+    if (row.segmentCount != 1 || !row.hasTargetMarker()) {
+        return edited;
+    }
+    // Only the marker's content was replaced: the target's text around it stays.
+    const Segment before(row.target.begin(), row.target.begin() + row.markerOpenIndex);
+    const Segment after(row.target.begin() + row.markerCloseIndex, row.target.end());
+    return plainText(before) + edited + plainText(after);
 }
 
 } // namespace

@@ -24,6 +24,7 @@ public:
     bool isTargetConfirmed(int32_t row) const override;
     bool isRowUnusable(int32_t row) const override;
     bool isRowLocked(int32_t row) const override;
+    RowRefusal rowRefusal(int32_t row) const override;
     bool getSource(int32_t row, Segment& out) const override;
     bool getTarget(int32_t row, Segment& out) const override;
     // Refuses a row without source text, which a save could not place, and a row flagged
@@ -62,9 +63,15 @@ private:
     bool read(const std::wstring& path, int32_t expectedEncoding, std::vector<DocumentRow>& rows,
               int32_t& encoding, int64_t& size);
     bool writeDocument(class ReplacementFile& out);
-    // The bytes [start, end) of the "state" value in a row's target start tag; false when the
-    // tag has none.
-    bool stateValueRange(const DocumentRow& row, int64_t& start, int64_t& end) const;
+    // The changes an emptied target makes in its start tag: the "state" value becomes
+    // "needs-translation" and a "state-qualifier" goes with the state it qualified. Byte
+    // ranges in document order; none when the tag has no state.
+    struct TagChange {
+        int64_t start;
+        int64_t end;
+        const wchar_t* text;
+    };
+    std::vector<TagChange> emptiedStateChanges(const DocumentRow& row) const;
     // Whether rows read from a newly written file are these rows with their edits applied.
     bool readsAsSaved(const std::vector<DocumentRow>& written) const;
     const DocumentRow* rowAt(int32_t row) const;

@@ -13,10 +13,13 @@ enum DocumentRowFlags : uint32_t {
     kRowCdata = 8,           // the unit's text came from a CDATA section
     kRowTargetDoneState = 16, // the target's state says it is translated, reviewed or final
     kRowLocked = 32,         // the document marks the unit as not to be translated
+    kRowSeveralSegments = 64, // the unit's text is split into several segments
+    kRowSegmentLocked = 128,  // the document marks a segment of the unit as locked
 };
 
-// A row that takes no edit: unusable, or locked by the document.
-constexpr uint32_t kRowNotEditable = kRowUnusable | kRowLocked;
+// A row that takes no edit: unusable, locked by the document, or one whose segments an edit of
+// the whole text would merge or overwrite.
+constexpr uint32_t kRowNotEditable = kRowUnusable | kRowLocked | kRowSeveralSegments | kRowSegmentLocked;
 
 // A unit whose source or target holds more elements than this is not offered for editing.
 constexpr size_t kMaxRowElements = 150;
@@ -49,7 +52,23 @@ struct DocumentRow {
     // into it takes too; empty for an unprefixed one.
     std::wstring namePrefix;
 
+    // A unit split into segments (markers <mrk mtype="seg" mid="..."> in its seg-source and
+    // target): their number, the mid of the first one, and where the first marker of the target
+    // stands: the bytes past its start tag, of its end tag's '<' and past its end tag. An edit
+    // of a unit with one segment goes inside that marker, so the tool that split the unit still
+    // finds it.
+    int32_t segmentCount = 0;
+    std::wstring segmentId;
+    int64_t markerContentStart = kNoPosition;
+    int64_t markerContentEnd = kNoPosition;
+    int64_t markerEnd = kNoPosition;
+    bool markerSelfClosing = false;
+    // The target's elements before the marker's content and from its end tag on.
+    size_t markerOpenIndex = 0;
+    size_t markerCloseIndex = 0;
+
     bool hasTarget() const { return targetStart != kNoPosition; }
+    bool hasTargetMarker() const { return markerEnd != kNoPosition; }
 };
 
 // Applies the unusable rule after a parse: an empty source, a side of more than

@@ -5,6 +5,17 @@
 #include <cstdint>
 #include <string>
 
+// Why a row takes no edit, most telling reason first.
+enum class RowRefusal {
+    None,           // the row takes edits
+    NoRow,          // no such row
+    Locked,         // the document marks the unit as not to be translated
+    SegmentLocked,  // the document marks a segment of the unit as locked
+    SeveralSegments, // the unit is split into segments, which one text would merge
+    NoSource,       // the unit has no source text
+    Unusable,       // its source or target is too long, or its tags do not pair
+};
+
 // What the viewer sees of a bilingual document: rows of source and target segments with status
 // flags, and targets that can be edited and saved back into the document. The class itself is
 // the empty provider (a document that could not be opened); row operations answer false or
@@ -28,6 +39,7 @@ public:
     // translated) counts among them.
     virtual bool isRowUnusable(int32_t row) const { return false; }
     virtual bool isRowLocked(int32_t row) const { return false; }
+    virtual RowRefusal rowRefusal(int32_t row) const { return RowRefusal::NoRow; }
     virtual bool getSource(int32_t row, Segment& out) const { return false; }
     // The edited target when the row was edited (even when it is empty), else the target read.
     virtual bool getTarget(int32_t row, Segment& out) const { return false; }

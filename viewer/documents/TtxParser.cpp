@@ -1,9 +1,21 @@
 #include "viewer/documents/TtxParser.h"
 
+#include "core/xml/XmlAttributes.h"
 #include "tmx_engine/Segment.h"
 
 void TtxParser::onStartElement(const std::wstring& name, const XmlAttributes& attributes,
                              bool isEmpty) {
+    if (insideCode_ > 0) {
+        insideCode_ += isEmpty ? 0 : 1;
+        return;
+    }
+    DocumentRow* current = currentRow();
+    if (name == L"ut" && current != nullptr && (inSource_ || inTarget_)) {
+        (inSource_ ? current->source : current->target)
+            .emplace_back(SegmentElementKind::EmptyTag, name, attributes.toMarkup());
+        insideCode_ = isEmpty ? 0 : 1;
+        return;
+    }
     if (name == L"UserSettings") {
         sourceLanguage_ = attributes.get(L"SourceLanguage");
         targetLanguage_ = attributes.get(L"TargetLanguage");
@@ -32,6 +44,10 @@ void TtxParser::onStartElement(const std::wstring& name, const XmlAttributes& at
 }
 
 void TtxParser::onEndElement(const std::wstring& name, bool isEmpty) {
+    if (insideCode_ > 0) {
+        insideCode_ -= isEmpty ? 0 : 1;
+        return;
+    }
     if (name == L"Tu") {
         ++span_;
     } else if (name == L"Tuv") {
@@ -53,7 +69,7 @@ void TtxParser::onEndElement(const std::wstring& name, bool isEmpty) {
 
 void TtxParser::characterData(const std::wstring& text) {
     DocumentRow* row = currentRow();
-    if (row == nullptr) {
+    if (row == nullptr || insideCode_ > 0) {
         return;
     }
     if (inSource_) {
@@ -65,7 +81,7 @@ void TtxParser::characterData(const std::wstring& text) {
 
 void TtxParser::cdata(const std::wstring& text) {
     DocumentRow* row = currentRow();
-    if (row != nullptr && (inSource_ || inTarget_)) {
+    if (row != nullptr && (inSource_ || inTarget_) && insideCode_ == 0) {
         row->flags |= kRowCdata;
         characterData(text);
     }

@@ -4,7 +4,8 @@
 
 // Reads a TTX document: one row per source "Tuv" (its "Lang" equal to the "SourceLanguage" of
 // "UserSettings"), with the target "Tuv" of the same "Tu". Text of inline elements inside a
-// "Tuv" is part of its text; their tags are not kept.
+// "Tuv" is part of its text and their tags are not kept, except "ut": it holds the original's
+// native code, which shows as one tag and is no text of the unit.
 class TtxParser : public DocumentParser {
 public:
     using DocumentParser::DocumentParser;
@@ -25,4 +26,6 @@ private:
     // Each "Tu" start and end begins a new span; a target belongs to the row made in its span.
     int32_t span_ = 0;
     int32_t rowSpan_ = -1;
+    // Depth of elements inside a "ut" with content.
+    int32_t insideCode_ = 0;
 };

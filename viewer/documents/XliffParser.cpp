@@ -1,6 +1,7 @@
 #include "viewer/documents/XliffParser.h"
 
 #include "core/util/StringUtils.h"
+#include "core/xml/XmlAttributes.h"
 #include "tmx_engine/Segment.h"
 
 #include <algorithm>
@@ -24,6 +25,15 @@ bool isDoneState(const std::wstring& state) {
 bool isXliffNamespace(const std::wstring& uri) {
     return uri == L"urn:oasis:names:tc:xliff:document:1.2" || uri == L"urn:oasis:names:tc:xliff:document:1.1" ||
            uri == L"urn:oasis:names:tc:xliff:document:1.0";
+}
+
+// Elements whose content is the original's native code (the formatting a tag stands for).
+bool isCodeElement(const std::wstring& name) {
+    return name == L"bpt" || name == L"ept" || name == L"it" || name == L"ut";
+}
+
+bool isSegmentMarker(const std::wstring& name, const XmlAttributes& attributes) {
+    return name == L"mrk" && attributes.get(L"mtype") == L"seg";
 }
 
 } // namespace
@@ -94,6 +104,10 @@ void XliffParser::onStartElement(const std::wstring& rawName, const XmlAttribute
         inAlternativeSource_ = inAlternativeTarget_ = false;
         insidePlaceholder_ = 0;
         placeholderText_ = false;
+        insideCode_ = 0;
+        inSegSource_ = false;
+        sourceMarkers_ = targetMarkers_ = 0;
+        targetDepth_ = markerDepth_ = 0;
         DocumentRow& row = addRow();
         // The unit's own "translate" wins; without one, the nearest group's counts.
         const std::wstring& translate = attributes.get(L"translate");
@@ -110,6 +124,16 @@ void XliffParser::onStartElement(const std::wstring& rawName, const XmlAttribute
     }
     if (!inUnit_) {
         return; // nothing outside a unit belongs to a row
+    }
+    if (inTarget_ && !isEmpty) {
+        ++targetDepth_;
+    }
+    if (startSegmentMarker(*currentRow(), name, attributes, isEmpty)) {
+        return;
+    }
+    if (name == L"seg-source" && !inAlternative_ && !inSource_ && !inTarget_) {
+        inSegSource_ = !isEmpty;
+        return;
     }
     if (name == L"alt-trans" && !inSource_ && !inTarget_) {
         inAlternative_ = true;
@@ -140,6 +164,10 @@ void XliffParser::onStartElement(const std::wstring& rawName, const XmlAttribute
         return;
     }
     if (Segment* segment = textSegment()) {
+        if (insideCode_ > 0) {
+            insideCode_ += isEmpty ? 0 : 1;
+            return;
+        }
         if (insidePlaceholder_ > 0) {
             // Whatever a placeholder holds is its native code: part of it, not of the segment.
             insidePlaceholder_ += !isEmpty && name == L"ph" ? 1 : 0;
@@ -153,11 +181,18 @@ void XliffParser::onStartElement(const std::wstring& rawName, const XmlAttribute
             if (label.empty()) {
                 label = attributes.get(L"id");
             }
+            if (label.empty() && isEmpty) {
+                label = name; // nothing names it: it shows as what it is
+            }
             segment->emplace_back(SegmentElementKind::Placeholder, label);
             if (!isEmpty) {
                 placeholderText_ = label.empty();
                 ++insidePlaceholder_;
             }
+        } else if (isCodeElement(name)) {
+            // One tag for the element; its content, the native code, is no text of the unit.
+            segment->emplace_back(SegmentElementKind::EmptyTag, name, attributes.toMarkup());
+            insideCode_ = isEmpty ? 0 : 1;
         } else {
             appendSegmentStartTag(*segment, name, attributes, isEmpty);
         }
@@ -165,6 +200,9 @@ void XliffParser::onStartElement(const std::wstring& rawName, const XmlAttribute
     }
     if (inAlternative_) {
         return;
+    }
+    if (name == L"sdl:seg" && toLowerCase(attributes.get(L"locked")) == L"true") {
+        currentRow()->flags |= kRowSegmentLocked;
     }
     if ((name == L"sdl:seg" && containsNoCase(attributes.get(L"conf"), L"translated")) ||
         (name == L"iws:status" &&
@@ -187,6 +225,10 @@ void XliffParser::onEndElement(const std::wstring& rawName, bool isEmpty) {
         return;
     }
     DocumentRow& row = *currentRow();
+    if (inTarget_ && !isEmpty && targetDepth_ > 0) {
+        endSegmentMarker(row, name);
+        --targetDepth_;
+    }
     // The elements that frame a segment come first: their end adds nothing to it.
     if (isTargetName(name) && (inTarget_ || inAlternativeTarget_ || isEmpty)) {
         rememberTargetName(name);
@@ -209,6 +251,7 @@ void XliffParser::onEndElement(const std::wstring& rawName, bool isEmpty) {
     }
     if (name == L"seg-source" && !inAlternative_ && !inSource_ && !inTarget_) {
         row.insertAt = std::max(row.insertAt, pastTag());
+        inSegSource_ = false;
         return;
     }
     if (name == L"alt-trans" && inAlternative_ && !inAlternativeSource_ && !inAlternativeTarget_) {
@@ -217,10 +260,24 @@ void XliffParser::onEndElement(const std::wstring& rawName, bool isEmpty) {
     }
     if (name == L"trans-unit" && !inSource_ && !inTarget_) {
         inUnit_ = inAlternative_ = false;
+        row.segmentCount = std::max(sourceMarkers_, targetMarkers_);
+        if (row.segmentCount > 1) {
+            row.flags |= kRowSeveralSegments;
+        }
+        return;
+    }
+    if (insideCode_ > 0) {
+        insideCode_ -= isEmpty ? 0 : 1;
         return;
     }
     if (name == L"ph" && !isEmpty && insidePlaceholder_ > 0) {
-        --insidePlaceholder_;
+        if (--insidePlaceholder_ == 0 && placeholderText_) {
+            // A placeholder that nothing named, not even code, shows as what it is.
+            Segment* segment = textSegment();
+            if (segment != nullptr && !segment->empty() && segment->back().text.empty()) {
+                segment->back().text = name;
+            }
+        }
         return;
     }
     if (Segment* segment = textSegment()) {
@@ -231,6 +288,9 @@ void XliffParser::onEndElement(const std::wstring& rawName, bool isEmpty) {
 }
 
 void XliffParser::characterData(const std::wstring& text) {
+    if (insideCode_ > 0) {
+        return;
+    }
     if (insidePlaceholder_ > 0) {
         appendPlaceholderText(text);
         return;
@@ -242,7 +302,7 @@ void XliffParser::characterData(const std::wstring& text) {
 
 void XliffParser::cdata(const std::wstring& text) {
     Segment* segment = textSegment();
-    if (segment == nullptr) {
+    if (segment == nullptr || insideCode_ > 0) {
         return;
     }
     if (insidePlaceholder_ > 0) {
@@ -266,4 +326,46 @@ void XliffParser::appendPlaceholderText(const std::wstring& text) {
     if (label.size() < kMaxPlaceholderLabel) {
         label.append(text, 0, kMaxPlaceholderLabel - label.size());
     }
+}
+
+bool XliffParser::startSegmentMarker(DocumentRow& row, const std::wstring& name,
+                                     const XmlAttributes& attributes, bool isEmpty) {
+    if (inAlternative_ || !isSegmentMarker(name, attributes) || insideCode_ > 0 ||
+        insidePlaceholder_ > 0) {
+        return false;
+    }
+    if (inSegSource_) {
+        if (++sourceMarkers_ == 1) {
+            row.segmentId = attributes.get(L"mid");
+        }
+        return true; // seg-source is read past otherwise
+    }
+    if (!inTarget_ || ++targetMarkers_ > 1) {
+        return false;
+    }
+    if (row.segmentId.empty()) {
+        row.segmentId = attributes.get(L"mid");
+    }
+    // The marker is a tag of the target like any other; its place is remembered besides.
+    row.markerContentStart = pastTag();
+    row.markerOpenIndex = row.target.size();
+    appendSegmentStartTag(row.target, name, attributes, isEmpty);
+    if (isEmpty) {
+        row.markerSelfClosing = true;
+        row.markerContentEnd = row.markerEnd = row.markerContentStart;
+        row.markerCloseIndex = row.markerOpenIndex;
+    } else {
+        markerDepth_ = targetDepth_;
+    }
+    return true;
+}
+
+void XliffParser::endSegmentMarker(DocumentRow& row, const std::wstring& name) {
+    if (markerDepth_ == 0 || targetDepth_ != markerDepth_ || name != L"mrk") {
+        return;
+    }
+    markerDepth_ = 0;
+    row.markerContentEnd = markupByteOffset();
+    row.markerEnd = pastTag();
+    row.markerCloseIndex = row.target.size();
 }

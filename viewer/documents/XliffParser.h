@@ -36,6 +36,10 @@ private:
     Segment* textSegment();
     // Text inside a placeholder's element: it names the placeholder that has no "x" or "id".
     void appendPlaceholderText(const std::wstring& text);
+    // The segment markers of seg-source and target; true when the element was one.
+    bool startSegmentMarker(DocumentRow& row, const std::wstring& name, const XmlAttributes& attributes,
+                            bool isEmpty);
+    void endSegmentMarker(DocumentRow& row, const std::wstring& name);
 
     bool inUnit_ = false;
     bool inAlternative_ = false;
@@ -47,6 +51,17 @@ private:
     int32_t insidePlaceholder_ = 0;
     // The outermost placeholder is named by its content.
     bool placeholderText_ = false;
+    // Depth of elements inside a code element ("bpt", "ept", "it", "ut" with content): their
+    // content is the original's native markup, not text to translate.
+    int32_t insideCode_ = 0;
+    bool inSegSource_ = false;
+    // Segment markers met in the unit's seg-source and in its target.
+    int32_t sourceMarkers_ = 0;
+    int32_t targetMarkers_ = 0;
+    // Elements open inside the target, and the depth at which its first marker stands (0: none
+    // open).
+    int32_t targetDepth_ = 0;
+    int32_t markerDepth_ = 0;
     std::wstring targetLanguage_;
     // Prefixes bound by the open elements, innermost last, each with whether it names XLIFF; and
     // for each open element the number of bindings before it.

@@ -886,6 +886,85 @@ TEST_F(DocumentViewWindowTest, APrefixedDocumentAndALockedGroupAreWorkedWithReal
     ASSERT_EQ(script.texts.size(), 1u);
     EXPECT_EQ(script.texts[0], Localization::instance().getString(L"NoUnitsInDocument"));
     EXPECT_EQ(form->document(), nullptr);
+
+// A unit split into one segment is typed over as one text and saved inside its marker; a unit
+// of two segments and one with a locked segment are grey, say why, and take no typing. Native
+// code inside tags never reaches the field: a target typed on is saved without it. A "ph" that
+// nothing names is drawn as a box labelled "ph".
+TEST_F(DocumentViewWindowTest, SegmentsKeepTheirMarkersAndCodeStaysOutOfTheField) {
+    documenttest::WorkFolder folder(L"segments");
+    const std::wstring copy = folder.file(L"guide.sdlxliff");
+    ASSERT_TRUE(documenttest::copyDocument(L"" TEST_DATA_DIR "/segments-en-de.sdlxliff", copy));
+    const std::string before = testfiles::readText(copy);
+    openFromCommandLine(copy);
+    DocumentView& view = *form->documentView();
+    DocumentGrid& grid = *view.grid;
+    ASSERT_EQ(form->document()->rowCount(), 5);
+    ASSERT_EQ(grid.selectedRow(), 0);
+    EXPECT_EQ(view.targetEdit->text(), L"Datei \u00F6ffnen.");
+
+    pressKey('A', true);
+    typeText(L"Die Datei \u00F6ffnen & <los>");
+    ASSERT_TRUE(documenttest::screenshot(form->hwnd, L"viewer_document_segment_editing.png"));
+    pressKey(VK_RETURN);
+    EXPECT_TRUE(form->document()->isTargetEdited(0));
+    ASSERT_EQ(grid.selectedRow(), 1);
+
+    // Two segments: grey, the note says why, typing changes nothing.
+    const std::wstring segmented = Localization::instance().getString(L"DocumentRowSegmented");
+    EXPECT_TRUE(form->document()->isRowUnusable(1));
+    EXPECT_NE(view.note->text().find(segmented), std::wstring::npos) << testing::PrintToString(view.note->text());
+    EXPECT_EQ(view.targetEdit->text(), L"Schlie\u00DFen Sie sie. Dann beenden.");
+    typeText(L"x");
+    EXPECT_EQ(view.targetEdit->text(), L"Schlie\u00DFen Sie sie. Dann beenden.");
+    ASSERT_TRUE(documenttest::screenshot(form->hwnd, L"viewer_document_segments_refused.png"));
+    // Return sets nothing there and goes on, to the unit whose one segment is locked.
+    pressKey(VK_RETURN);
+    EXPECT_FALSE(form->document()->isTargetEdited(1));
+    ASSERT_EQ(grid.selectedRow(), 2);
+    EXPECT_NE(view.note->text().find(Localization::instance().getString(L"DocumentRowSegmentLocked")),
+              std::wstring::npos);
+
+    pressKey('S', true);
+    ASSERT_TRUE(pumpUntil([&] { return !form->document()->isTargetEdited(0); }, 10000));
+    std::string expected = before;
+    const std::string old = "<mrk mtype=\"seg\" mid=\"1\">Datei \xC3\xB6" "ffnen.</mrk></target>";
+    ASSERT_NE(expected.find(old), std::string::npos);
+    expected.replace(expected.find(old), old.size(),
+                     "<mrk mtype=\"seg\" mid=\"1\">Die Datei \xC3\xB6" "ffnen &amp; &lt;los&gt;</mrk></target>");
+    EXPECT_EQ(testfiles::readText(copy), expected);
+
+    // Code in tags: the field holds the text alone; a target typed on is saved without the code.
+    const std::wstring coded = folder.file(L"page.xlf");
+    ASSERT_TRUE(documenttest::copyDocument(L"" TEST_DATA_DIR "/code-en-de.xlf", coded));
+    const std::string codedBefore = testfiles::readText(coded);
+    openFromCommandLine(coded);
+    ASSERT_EQ(form->document()->path(), coded);
+    ASSERT_EQ(grid.selectedRow(), 0);
+    EXPECT_EQ(view.targetEdit->text(), L"Der flinke Fuchs.");
+    pressKey('A', true);
+    typeText(L"Der flinke Fuchs. Ja.");
+    pressKey(VK_RETURN);
+    ASSERT_EQ(grid.selectedRow(), 1);
+    // The "ph" of row 2 that nothing names has a box of its own, labelled "ph".
+    Segment source;
+    form->document()->getSource(1, source);
+    const RowLayout* layout = grid.sideLayout(1, 0);
+    ASSERT_NE(layout, nullptr);
+    ASSERT_EQ(source.size(), 3u);
+    EXPECT_EQ(source[1].kind, SegmentElementKind::Placeholder);
+    EXPECT_EQ(runText(source, 1), L"ph");
+    EXPECT_GT(layout->runs[1].rect.width(), 0);
+    ASSERT_TRUE(documenttest::screenshot(form->hwnd, L"viewer_document_ph_box.png"));
+
+    pressKey('S', true);
+    ASSERT_TRUE(pumpUntil([&] { return !form->document()->isTargetEdited(0); }, 10000));
+    std::string codedExpected = codedBefore;
+    const size_t start = codedExpected.find("Der <bpt");
+    const size_t end = codedExpected.find("</target>", start);
+    ASSERT_NE(start, std::string::npos);
+    codedExpected.replace(start, end - start, "Der flinke Fuchs. Ja.");
+    EXPECT_EQ(testfiles::readText(coded), codedExpected);
 }
 
 } // namespace
