@@ -886,6 +886,7 @@ TEST_F(DocumentViewWindowTest, APrefixedDocumentAndALockedGroupAreWorkedWithReal
     ASSERT_EQ(script.texts.size(), 1u);
     EXPECT_EQ(script.texts[0], Localization::instance().getString(L"NoUnitsInDocument"));
     EXPECT_EQ(form->document(), nullptr);
+}
 
 // A unit split into one segment is typed over as one text and saved inside its marker; a unit
 // of two segments and one with a locked segment are grey, say why, and take no typing. Native
