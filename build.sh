@@ -13,8 +13,11 @@ shift || true
 
 # fonts-wine gives Wine its Marlett (the glyphs of the window frame's buttons) and the CJK font
 # lets the windows show Japanese, Chinese and Korean text instead of boxes.
+# python3-lxml and python3-translate are the independent readers that tests compare written
+# memories and documents with.
 packages=(mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine32:i386 wine64
-          fonts-wine fonts-wqy-microhei xvfb xauth cmake ninja-build googletest python3 libxml2-utils)
+          fonts-wine fonts-wqy-microhei xvfb xauth cmake ninja-build googletest python3
+          python3-lxml python3-translate libxml2-utils)
 
 install_missing() {
   local missing=()
@@ -73,7 +76,8 @@ build_checked() {
 }
 
 # A fresh Wine prefix for each run, a pinned locale, no proxy, and one wineserver kept alive
-# for the whole run so that each test program starts quickly.
+# for the whole run so that each program started in it starts quickly. The test programs that
+# show windows each run in a copy of this prefix, on a display of their own (cmake/wine-display).
 start_wine() {
   unset http_proxy HTTP_PROXY https_proxy HTTPS_PROXY no_proxy NO_PROXY
   export LANG=C.UTF-8 LC_ALL=C.UTF-8
@@ -81,7 +85,6 @@ start_wine() {
   export WINEPREFIX
   WINEPREFIX=$(mktemp -d /tmp/wineprefix.XXXXXX)
   trap '"${WINESERVER:-wineserver}" -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"' EXIT
-  "${WINESERVER:-wineserver}" -p
   "$WINE" wineboot -i >/dev/null 2>&1 || true
   # This Wine does not load the TrueType fonts of its data folder: the prefix gets Marlett, which
   # draws the frame's buttons. The interface fonts link to the CJK font, so that Japanese,
@@ -95,6 +98,17 @@ start_wine() {
   # dialog until ctest's time-out.
   "$WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
     >/dev/null 2>&1 || true
+  # No window manager runs under Xvfb, and Wine waits for one whenever a managed window hides:
+  # the windows of these test programs, and of the program that the filter tool's tests start,
+  # are left unmanaged.
+  for program in filter_tool_tests Sifton group_builder_tests; do
+    "$WINE" reg add "HKCU\\Software\\Wine\\AppDefaults\\$program.exe\\X11 Driver" \
+      /v Managed /d N /f >/dev/null 2>&1 || true
+  done
+  # The wineserver writes the registry out when it ends: the copies that the window tests run in
+  # are made from the files. Then one server stays for the whole run.
+  "${WINESERVER:-wineserver}" -w
+  "${WINESERVER:-wineserver}" -p
 }
 
 install_missing

@@ -32,8 +32,9 @@ function(add_project_tests name)
       TEST_DATA_DIR="Z:${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
       TEST_SHARED_DIR="Z:${shared_dir}")
   # Full output: ctest shows it only for a failing program, and then it names the test that hung.
-  add_test(NAME ${name} COMMAND ${name})
-  # Every test program runs on the one Wine desktop, where activation and the keyboard focus
-  # are shared: programs that show windows would take them from each other, so they take turns.
-  set_tests_properties(${name} PROPERTIES TIMEOUT 600 RESOURCE_LOCK desktop)
+  # Each program runs on an X display and a Wine prefix of its own (cmake/wine-display): the
+  # focus, the foreground, the pointer and the clipboard are its own, so the programs run side
+  # by side and none can take them from another.
+  add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/cmake/wine-display $<TARGET_FILE:${name}>)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
 endfunction()

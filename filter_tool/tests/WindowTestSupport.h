@@ -3,6 +3,7 @@
 // Helpers for the window tests: pumping messages until something happened, answering the
 // message boxes the windows show, and a chooser that hands out scripted file names.
 
+#include "core/tests/DisplaySync.h"
 #include "filter_tool/ui/SiftonFileChooser.h"
 
 #include <windows.h>
@@ -32,9 +33,9 @@ inline void dispatchPending() {
     }
 }
 
-// Serves what is queued now.
+// Serves what is queued now, once the display has answered what the windows asked of it.
 inline void pumpPending() {
-    dispatchPending();
+    displaysync::settle(dispatchPending);
 }
 
 // Serves messages until done() holds; false when it still does not after a generous while (a
@@ -42,7 +43,7 @@ inline void pumpPending() {
 inline bool pumpUntil(const std::function<bool()>& done, DWORD limitMs = 30000) {
     const DWORD start = GetTickCount();
     for (;;) {
-        dispatchPending();
+        pumpPending();
         if (done())
             return true;
         if (GetTickCount() - start > limitMs)

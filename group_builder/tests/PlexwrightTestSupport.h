@@ -4,6 +4,7 @@
 // chooser that answers in place of the platform's dialogs, and a presser for real message
 // boxes.
 
+#include "core/tests/DisplaySync.h"
 #include "group_builder/forms/FileChooser.h"
 #include "ui_toolkit/tests/DialogScript.h"
 #include "ui_toolkit/tests/RealInput.h"
@@ -17,13 +18,16 @@
 
 namespace plexwrighttest {
 
-// Runs every message queued for this thread.
+// Runs every message queued for this thread, once the display has answered what the windows
+// asked of it.
 inline void pumpMessages() {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
+    displaysync::settle([] {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    });
 }
 
 // A real left click at a point of a window's client area, through the system's input queue:

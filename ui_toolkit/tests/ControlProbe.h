@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app/Application.h"
+#include "core/tests/DisplaySync.h"
 #include "ui_toolkit/Canvas.h"
 #include "ui_toolkit/Control.h"
 #include "ui_toolkit/Toolkit.h"
@@ -116,13 +117,16 @@ public:
     std::function<void(winui::Message&)> onMessageHook;
 };
 
-// Handles the messages waiting in the thread's queue (without the shortcut check).
+// Handles the messages waiting in the thread's queue (without the shortcut check), once the
+// display has answered what the windows asked of it.
 inline void pumpMessages() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
+    displaysync::settle([] {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    });
 }
 
 // Handles messages until the condition holds or about two seconds passed.

@@ -643,6 +643,7 @@ void dragThumb(Grid& grid, int32_t numerator, int32_t denominator) {
     g_dragTarget = grid.hwnd;
     const UINT_PTR watchdog = SetTimer(nullptr, 0, 3000, endStuckDrag);
     ASSERT_EQ(SendInput(5, inputs, sizeof(INPUT)), 5u);
+    displaysync::moved();
     pumpUntil([&] { return grid.topRow > 0; });
     pumpMessages();
     KillTimer(nullptr, watchdog);

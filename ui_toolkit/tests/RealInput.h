@@ -4,6 +4,7 @@
 // makes them. They reach whatever window lies under the cursor or has the focus, in this process
 // or another; the caller lets them arrive (pumps its messages, or waits for the other process).
 
+#include "core/tests/DisplaySync.h"
 #include "ui_toolkit/Canvas.h"
 #include "ui_toolkit/Image.h"
 #include "ui_toolkit/PngWriter.h"
@@ -17,12 +18,15 @@
 
 namespace realinput {
 
-// Puts the cursor back where it stood when the test began: the pointer stays on the shared screen
-// for the test programs that follow, and a window that later opens under it gets its moves.
+// Puts the cursor back where it stood when the test began: the tests that follow find the pointer
+// where they expect it, and a window that later opens under it gets no moves of this test's.
 class CursorKeeper {
 public:
     CursorKeeper() { GetCursorPos(&start_); }
-    ~CursorKeeper() { SetCursorPos(start_.x, start_.y); }
+    ~CursorKeeper() {
+        SetCursorPos(start_.x, start_.y);
+        displaysync::moved();
+    }
     CursorKeeper(const CursorKeeper&) = delete;
     CursorKeeper& operator=(const CursorKeeper&) = delete;
 
@@ -35,6 +39,7 @@ inline void moveTo(HWND window, int x, int y) {
     POINT at = {x, y};
     ClientToScreen(window, &at);
     SetCursorPos(at.x, at.y);
+    displaysync::moved();
 }
 
 // One mouse event at the cursor (MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_MOVE, ...).
@@ -43,6 +48,7 @@ inline void mouse(DWORD flags) {
     input.type = INPUT_MOUSE;
     input.mi.dwFlags = flags;
     SendInput(1, &input, sizeof(INPUT));
+    displaysync::moved();
 }
 
 // A left click at a point of a window's client area.

@@ -85,6 +85,7 @@ void clickCentre(HWND window) {
     POINT at = {(box.left + box.right) / 2, (box.top + box.bottom) / 2};
     ClientToScreen(window, &at);
     SetCursorPos(at.x, at.y);
+    displaysync::moved();
     INPUT buttons[2] = {};
     buttons[0].type = buttons[1].type = INPUT_MOUSE;
     buttons[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
@@ -346,6 +347,7 @@ TEST_F(TmxViewerFormWindowsTest, ASearchOrExportThePoolRefusesGivesTheWindowBack
             if (GetMenuItemID(menu, i) != exportItem || !GetMenuItemRect(nullptr, menu, i, &item))
                 continue;
             SetCursorPos((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+            displaysync::moved();
             realinput::sendButton(false, true);
             realinput::sendButton(false, false);
             chosen = true;

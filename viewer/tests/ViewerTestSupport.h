@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/settings/Settings.h"
+#include "core/tests/DisplaySync.h"
 #include "tmx_engine/TmxFile.h"
 #include "ui_toolkit/FileDialog.h"
 #include "viewer/LoadPoll.h"
@@ -111,16 +112,18 @@ private:
 inline bool pumpUntil(const std::function<bool()>& done, DWORD boundMs, int* quits = nullptr) {
     const DWORD start = GetTickCount();
     for (;;) {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (message.message == WM_QUIT) {
-                if (quits)
-                    ++*quits;
-                continue;
+        displaysync::settle([quits] {
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                if (message.message == WM_QUIT) {
+                    if (quits)
+                        ++*quits;
+                    continue;
+                }
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
             }
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
+        });
         if (done())
             return true;
         if (GetTickCount() - start > boundMs)
