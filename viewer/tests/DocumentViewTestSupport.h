@@ -97,7 +97,8 @@ inline bool screenshot(HWND window, const std::wstring& name) {
     settle(200);
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     settle(100);
-    return winui::writeWindowPng(window, name);
+    // Beside the program: an open dialog earlier in the test moved the current folder.
+    return winui::writeWindowPng(window, realinput::besideProgram(name));
 }
 
 // Whether the system's own XML parser accepts the file: "parsed", the parser's complaint, or
