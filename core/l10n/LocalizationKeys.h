@@ -55,6 +55,8 @@ inline constexpr const wchar_t* kLocalizationKeys[] = {
     L"DocumentRowConfirmed",
     L"DocumentRowUnusable",
     L"DocumentRowLocked",
+    L"DocumentRowSegmented",
+    L"DocumentRowSegmentLocked",
 
     // Viewer: update check
     L"VersionLearnMore",
