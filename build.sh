@@ -106,9 +106,12 @@ start_wine() {
       /v Managed /d N /f >/dev/null 2>&1 || true
   done
   # The wineserver writes the registry out when it ends: the copies that the window tests run in
-  # are made from the files. Then one server stays for the whole run.
+  # are made from the files. Then one server stays for the whole run, with the prefix's own
+  # background processes started here: started by the first test program instead, they would
+  # hold its output open and ctest would wait for them until its time-out.
   "${WINESERVER:-wineserver}" -w
   "${WINESERVER:-wineserver}" -p
+  "$WINE" wineboot >/dev/null 2>&1 || true
 }
 
 install_missing
