@@ -175,8 +175,8 @@ TEST(TmxFilterTest, AMemoryIsReadInTheSingleByteCodePageItDeclares) {
         const std::string declaration = std::string("<?xml version=\"1.0\" encoding=\"") + c.declared + "\"?>\n";
         ASSERT_TRUE(testfiles::writeText(
             in, declaration + "<tmx version=\"1.4\"><header srclang=\"en\"/><body>\n<tu><tuv xml:lang=\"en\"><seg>" +
-                    testfiles::inCodePage(std::wstring(L"Message ") + c.word, c.codePage) +
-                    "</seg></tuv><tuv xml:lang=\"de\"><seg>" + testfiles::inCodePage(c.word, c.codePage) +
+                    testfiles::inCodePage(std::wstring(L"Message ") + c.word + c.more, c.codePage) +
+                    "</seg></tuv><tuv xml:lang=\"de\"><seg>" + testfiles::inCodePage(std::wstring(c.word) + c.more, c.codePage) +
                     "</seg></tuv></tu>\n</body></tmx>\n"));
         const TmxFilterResult result = filterTmxFile(in, out, L"de", false);
         ASSERT_TRUE(result.succeeded()) << testing::PrintToString(result.errorMessage);
@@ -185,8 +185,8 @@ TEST(TmxFilterTest, AMemoryIsReadInTheSingleByteCodePageItDeclares) {
         ASSERT_EQ(readBackFile(out, back), 0);
         EXPECT_EQ(back.declaredEncoding, L"utf-8");
         ASSERT_EQ(back.segments.size(), 2u);
-        EXPECT_EQ(back.segments[0], std::wstring(L"Message ") + c.word);
-        EXPECT_EQ(back.segments[1], c.word);
+        EXPECT_EQ(back.segments[0], std::wstring(L"Message ") + c.word + c.more);
+        EXPECT_EQ(back.segments[1], std::wstring(c.word) + c.more);
     }
 }
 
