@@ -1,3 +1,4 @@
+#include "core/tests/CodePageText.h"
 #include "core/tests/TestFiles.h"
 #include "filter_tool/TmxFilter.h"
 #include "filter_tool/tests/FilterTestSupport.h"
@@ -55,14 +56,6 @@ std::string utf16le(const std::wstring& text) {
     return bytes;
 }
 
-// The text in a single-byte code page (every character of the tests is in it).
-std::string inCodePage(const std::wstring& text, UINT codePage) {
-    const int n = WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), &bytes[0], n, nullptr, nullptr);
-    return bytes;
-}
-
 std::wstring repeated(const std::wstring& unit, int count) {
     std::wstring text;
     for (int i = 0; i < count; ++i)
@@ -86,7 +79,7 @@ std::vector<Case> cases() {
                           L"<tmx version=\"1.4\">\n<header srclang=\"en-US\"/>\n<body>\n" + units +
                           L"</body>\n</tmx>\n")},
         {"a memory in the single-byte code page it declares",
-         inCodePage(L"<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?>\n<tmx version=\"1.4\">\n<header srclang=\"en-US\"/>\n"
+         testfiles::inCodePage(L"<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?>\n<tmx version=\"1.4\">\n<header srclang=\"en-US\"/>\n"
                     L"<body>\n" + units + repeated(L"<tu><tuv xml:lang=\"en-US\"><seg>\u0141\u00F3d\u017A</seg></tuv>"
                                                    L"<tuv xml:lang=\"de-DE\"><seg>\u0141\u00F3d\u017A \u0151</seg></tuv></tu>\n", 30) +
                     L"</body>\n</tmx>\n", 28592)},

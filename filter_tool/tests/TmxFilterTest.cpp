@@ -1,5 +1,6 @@
 #include "filter_tool/tests/FilterTestSupport.h"
 
+#include "core/tests/CodePageText.h"
 #include "core/xml/XmlFileStream.h"
 #include "core/xml/XmlParser.h"
 #include "filter_tool/TmxFilter.h"
@@ -162,48 +163,21 @@ TEST(TmxFilterTest, KeepsAnInternalSubsetAndReadsAsciiLinesAsAscii) {
     }
 }
 
-namespace {
-
-std::string inCodePage(const std::wstring& text, UINT codePage) {
-    const int n = WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), &bytes[0], n, nullptr, nullptr);
-    return bytes;
-}
-
-} // namespace
-
 // A memory that declares a single-byte code page is read in it, as documents are, and copied in
 // UTF-8 that says so: the copy holds the characters the memory's bytes stand for. A name the
 // system does not know keeps the ANSI page (windows-1252 here).
 TEST(TmxFilterTest, AMemoryIsReadInTheSingleByteCodePageItDeclares) {
-    const struct {
-        const char* declared;
-        UINT codePage;
-        const wchar_t* word;
-    } cases[] = {
-        {"ISO-8859-2", 28592, L"\u0141\u00F3d\u017A"},
-        {"iso-8859-5", 28595, L"\u041F\u0440\u0438\u0432\u0435\u0442"},
-        {"ISO-8859-7", 28597, L"\u039A\u03B1\u03BB\u03B7\u03BC\u03AD\u03C1\u03B1"},
-        {"ISO-8859-9", 28599, L"I\u015F\u0131k"},
-        {"ISO-8859-15", 28605, L"\u0153uvre \u20AC"},
-        {"windows-1250", 1250, L"\u0141\u00F3d\u017A \u0151"},
-        {"windows-1251", 1251, L"\u041F\u0440\u0438\u0432\u0435\u0442"},
-        {"windows-1253", 1253, L"\u039A\u03B1\u03BB\u03B7\u03BC\u03AD\u03C1\u03B1"},
-        {"windows-1254", 1254, L"I\u015F\u0131k \u011F"},
-        {"KOI8-R", 20866, L"\u041F\u0440\u0438\u0432\u0435\u0442"},
-        {"x-unknown-8bit", 1252, L"\u0153uvre \u00E9"},
-    };
     ScratchFolder folder;
     const std::wstring in = folder.file(L"in.tmx");
     const std::wstring out = folder.file(L"out.tmx");
-    for (const auto& c : cases) {
+    for (const auto& c : testfiles::kDeclaredCodePages) {
         SCOPED_TRACE(c.declared);
         const std::string declaration = std::string("<?xml version=\"1.0\" encoding=\"") + c.declared + "\"?>\n";
         ASSERT_TRUE(testfiles::writeText(
             in, declaration + "<tmx version=\"1.4\"><header srclang=\"en\"/><body>\n<tu><tuv xml:lang=\"en\"><seg>" +
-                    inCodePage(std::wstring(L"Message ") + c.word, c.codePage) + "</seg></tuv><tuv xml:lang=\"de\"><seg>" +
-                    inCodePage(c.word, c.codePage) + "</seg></tuv></tu>\n</body></tmx>\n"));
+                    testfiles::inCodePage(std::wstring(L"Message ") + c.word + c.more, c.codePage) +
+                    "</seg></tuv><tuv xml:lang=\"de\"><seg>" + testfiles::inCodePage(std::wstring(c.word) + c.more, c.codePage) +
+                    "</seg></tuv></tu>\n</body></tmx>\n"));
         const TmxFilterResult result = filterTmxFile(in, out, L"de", false);
         ASSERT_TRUE(result.succeeded()) << testing::PrintToString(result.errorMessage);
         EXPECT_EQ(result.unitsWritten, 1);
@@ -211,8 +185,8 @@ TEST(TmxFilterTest, AMemoryIsReadInTheSingleByteCodePageItDeclares) {
         ASSERT_EQ(readBackFile(out, back), 0);
         EXPECT_EQ(back.declaredEncoding, L"utf-8");
         ASSERT_EQ(back.segments.size(), 2u);
-        EXPECT_EQ(back.segments[0], std::wstring(L"Message ") + c.word);
-        EXPECT_EQ(back.segments[1], c.word);
+        EXPECT_EQ(back.segments[0], std::wstring(L"Message ") + c.word + c.more);
+        EXPECT_EQ(back.segments[1], std::wstring(c.word) + c.more);
     }
 }
 

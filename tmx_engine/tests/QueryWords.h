@@ -19,3 +19,20 @@ inline std::wstring queryWords(const std::vector<SegmentElement>& list) {
     }
     return out;
 }
+
+// The words of a query or a text as a plain reading sees them: runs of ASCII letters,
+// lower-cased; anything else separates words.
+inline std::vector<std::wstring> lettersOnly(const std::wstring& text) {
+    std::vector<std::wstring> words(1);
+    for (wchar_t c : text) {
+        if (c >= L'A' && c <= L'Z')
+            c = static_cast<wchar_t>(c - L'A' + L'a');
+        if (c >= L'a' && c <= L'z')
+            words.back() += c;
+        else if (!words.back().empty())
+            words.emplace_back();
+    }
+    if (words.back().empty())
+        words.pop_back();
+    return words;
+}

@@ -4,6 +4,7 @@
 #include "tmx_engine/SearchQuery.h"
 #include "tmx_engine/SearchResults.h"
 #include "tmx_engine/TmxFile.h"
+#include "tmx_engine/tests/QueryWords.h"
 
 #include <gtest/gtest.h>
 
@@ -19,22 +20,6 @@
 // the text: the units whose source holds every word of the query.
 
 namespace {
-
-// Letters-only words of a query or a text, lower-cased (ASCII here).
-std::vector<std::wstring> lettersOnly(const std::wstring& text) {
-    std::vector<std::wstring> words(1);
-    for (wchar_t c : text) {
-        if (c >= L'A' && c <= L'Z')
-            c = static_cast<wchar_t>(c - L'A' + L'a');
-        if (c >= L'a' && c <= L'z')
-            words.back() += c;
-        else if (!words.back().empty())
-            words.emplace_back();
-    }
-    if (words.back().empty())
-        words.pop_back();
-    return words;
-}
 
 struct Unit {
     std::wstring tuid;

@@ -1,3 +1,4 @@
+#include "core/tests/CodePageText.h"
 #include "core/util/Win32Handle.h"
 #include "core/xml/XmlStream.h"
 #include "tmx_engine/Index.h"
@@ -715,37 +716,13 @@ std::string foundUnits(TmxFile& file, const std::wstring& query, const std::wstr
     return text;
 }
 
-std::string inCodePage(const std::wstring& text, UINT codePage) {
-    const int n = WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), &bytes[0], n, nullptr, nullptr);
-    return bytes;
-}
-
 // A memory that declares a single-byte code page is indexed and its entries read in it, by one
 // pass and by the reader in pieces: a word of the page finds the units that hold it (by a plain
 // scan of the text written), and each shows its text. A name the system does not know keeps the
 // ANSI page (windows-1252 here).
 TEST(TmxFileTest, AMemoryIsReadInTheSingleByteCodePageItDeclares) {
-    const struct {
-        const char* declared;
-        UINT codePage;
-        const wchar_t* word;
-    } cases[] = {
-        {"ISO-8859-2", 28592, L"\u0141\u00F3d\u017A"},
-        {"iso-8859-5", 28595, L"\u041F\u0440\u0438\u0432\u0435\u0442"},
-        {"ISO-8859-7", 28597, L"\u039A\u03B1\u03BB\u03B7\u03BC\u03AD\u03C1\u03B1"},
-        {"ISO-8859-9", 28599, L"I\u015F\u0131k"},
-        {"ISO-8859-15", 28605, L"\u0153uvre"},
-        {"windows-1250", 1250, L"\u015Aroda"},
-        {"windows-1251", 1251, L"\u0416\u0443\u0440\u043D\u0430\u043B"},
-        {"windows-1253", 1253, L"\u03A3\u03C6\u03AC\u03BB\u03BC\u03B1"},
-        {"windows-1254", 1254, L"\u011Fe\u00E7ersiz"},
-        {"KOI8-R", 20866, L"\u041F\u0440\u0438\u0432\u0435\u0442"},
-        {"x-unknown-8bit", 1252, L"\u0153uvre"},
-    };
     ScratchDir dir;
-    for (const auto& c : cases) {
+    for (const auto& c : testfiles::kDeclaredCodePages) {
         std::string body;
         std::vector<std::wstring> sources;
         std::string scanned;
@@ -754,8 +731,9 @@ TEST(TmxFileTest, AMemoryIsReadInTheSingleByteCodePageItDeclares) {
             sources.push_back(source);
             if (source.find(c.word) != std::wstring::npos)
                 scanned += (scanned.empty() ? "" : " ") + std::to_string(i);
-            body += "<tu tuid=\"" + std::to_string(i) + "\"><tuv xml:lang=\"en\"><seg>" + inCodePage(source, c.codePage) +
-                    "</seg></tuv><tuv xml:lang=\"de\"><seg>" + inCodePage(c.word, c.codePage) + "</seg></tuv></tu>\n";
+            body += "<tu tuid=\"" + std::to_string(i) + "\"><tuv xml:lang=\"en\"><seg>" +
+                    testfiles::inCodePage(source, c.codePage) + "</seg></tuv><tuv xml:lang=\"de\"><seg>" +
+                    testfiles::inCodePage(c.word, c.codePage) + "</seg></tuv></tu>\n";
         }
         const std::wstring tmx = dir.file(testfiles::widen(c.declared) + L".tmx");
         ASSERT_TRUE(testfiles::writeText(tmx, std::string("<?xml version=\"1.0\" encoding=\"") + c.declared +

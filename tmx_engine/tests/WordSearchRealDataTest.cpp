@@ -4,6 +4,7 @@
 #include "tmx_engine/SearchQuery.h"
 #include "tmx_engine/SearchResults.h"
 #include "tmx_engine/TmxFile.h"
+#include "tmx_engine/tests/QueryWords.h"
 
 #include <gtest/gtest.h>
 
@@ -159,19 +160,6 @@ bool standsAlone(const std::wstring& text, const std::wstring& phrase) {
     return false;
 }
 
-std::vector<std::wstring> queryWords(const std::wstring& query) {
-    std::vector<std::wstring> words(1);
-    for (const wchar_t c : lowerAscii(query)) {
-        if (c >= L'a' && c <= L'z')
-            words.back() += c;
-        else if (!words.back().empty())
-            words.emplace_back();
-    }
-    if (words.back().empty())
-        words.pop_back();
-    return words;
-}
-
 // Searches the split query in one target language: every expected unit is found, and every unit
 // found has a variant in that language and holds each of the words in its source. Returns how
 // many units were found.
@@ -220,7 +208,7 @@ size_t expectPlainMatches(const MemoryCase& memory, const testfiles::TempDir& di
     for (const wchar_t* queryText : memory.queries) {
         const std::wstring query = queryText;
         const std::wstring phrase = lowerAscii(query);
-        const std::vector<std::wstring> words = queryWords(query);
+        const std::vector<std::wstring> words = lettersOnly(query);
         std::map<std::string, std::set<uint32_t>> expectedIn; // by target language
         for (const auto& u : units)
             if (standsAlone(u.second.source, phrase))
@@ -346,7 +334,7 @@ TEST_F(WordSearchRealDataTest, WordsWithATypographicApostropheAreFoundByTheStrai
                 if (standsAlone(u.second.source, curly) || standsAlone(u.second.source, straight))
                     for (const std::string& language : u.second.targets)
                         expectedIn[language].insert(u.first);
-            const std::vector<std::wstring> words = queryWords(straight);
+            const std::vector<std::wstring> words = lettersOnly(straight);
             for (const std::wstring& query : {straight, curly}) {
                 const SearchQuery split = SearchQuery::split(query, 1u << 24);
                 // Three target languages of each form: enough to show it, and quick on the largest.

@@ -356,6 +356,39 @@ std::wstring childTexts(HWND window) {
     return all;
 }
 
+// What a run of the program showed in the message it put up while opening.
+struct MessageRun {
+    programtest::ProgramRun run;
+    bool captured = false; // the message's screenshot was written
+    std::wstring shown;    // the texts of the message's controls
+};
+
+// Starts the program with the arguments, waits for its window with the caption and then for the
+// message box its process puts up: the message is photographed to the PNG, its texts are kept,
+// and Enter answers it. The program's window is closed after it.
+MessageRun runUntilMessageAnswered(const std::wstring& program, const std::wstring& arguments,
+                                   const std::wstring& folder, const std::wstring& caption, const std::wstring& png) {
+    MessageRun result;
+    result.run = programtest::runProgramUntilClosed(program, arguments, folder, caption, [&](HWND window) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        HWND message = nullptr;
+        for (int i = 0; i < 400 && !message; ++i) {
+            programtest::waitPumping(GetCurrentProcess(), 50);
+            message = programtest::findProcessDialog(process);
+        }
+        if (!message)
+            return;
+        programtest::waitPumping(GetCurrentProcess(), 300);
+        result.captured = winui::writeWindowPng(message, png);
+        result.shown = childTexts(message);
+        SetForegroundWindow(message);
+        realinput::pressKeys({VK_RETURN});
+        programtest::waitPumping(GetCurrentProcess(), 500);
+    });
+    return result;
+}
+
 } // namespace
 
 // A group of a real memory and a member whose index cannot be written (a folder stands at its
@@ -378,31 +411,13 @@ TEST(VarnelProgramTest, AGroupNamesTheMemberItCouldNotIndex) {
     const realinput::CursorKeeper cursor;
     const std::wstring png = L"varnel_group_member_not_opened.png";
     DeleteFileW(png.c_str());
-    std::wstring shown;
-    bool captured = false;
-    const programtest::ProgramRun run = programtest::runProgramUntilClosed(
-        program, L"\"" + folder + L"\\team.plexa\"", folder, L"Varnel", [&](HWND window) {
-            DWORD process = 0;
-            GetWindowThreadProcessId(window, &process);
-            HWND message = nullptr;
-            for (int i = 0; i < 400 && !message; ++i) {
-                programtest::waitPumping(GetCurrentProcess(), 50);
-                message = programtest::findProcessDialog(process);
-            }
-            if (!message)
-                return;
-            programtest::waitPumping(GetCurrentProcess(), 300);
-            captured = winui::writeWindowPng(message, png);
-            shown = childTexts(message);
-            SetForegroundWindow(message);
-            realinput::pressKeys({VK_RETURN});
-            programtest::waitPumping(GetCurrentProcess(), 500);
-        });
-    EXPECT_TRUE(run.windowShown);
-    EXPECT_EQ(run.exitCode, 0u);
-    EXPECT_TRUE(captured);
-    EXPECT_NE(shown.find(L"locked.tmx"), std::wstring::npos) << testing::PrintToString(shown);
-    EXPECT_EQ(shown.find(L"fr-small.tmx"), std::wstring::npos) << testing::PrintToString(shown);
+    const MessageRun answered =
+        runUntilMessageAnswered(program, L"\"" + folder + L"\\team.plexa\"", folder, L"Varnel", png);
+    EXPECT_TRUE(answered.run.windowShown);
+    EXPECT_EQ(answered.run.exitCode, 0u);
+    EXPECT_TRUE(answered.captured);
+    EXPECT_NE(answered.shown.find(L"locked.tmx"), std::wstring::npos) << testing::PrintToString(answered.shown);
+    EXPECT_EQ(answered.shown.find(L"fr-small.tmx"), std::wstring::npos) << testing::PrintToString(answered.shown);
     // The member that could be indexed has its index; the folder at the other's name is left alone.
     EXPECT_NE(GetFileAttributesW((folder + L"\\fr-small.tmx.idx").c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_NE(GetFileAttributesW((folder + L"\\locked.tmx.idx").c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
@@ -430,31 +445,12 @@ TEST(VarnelProgramTest, AMemoryWithoutAPairSaysThereIsNothingToSearch) {
     const realinput::CursorKeeper cursor;
     const std::wstring png = L"varnel_memory_without_pairs.png";
     DeleteFileW(png.c_str());
-    std::wstring shown;
-    bool captured = false;
-    const programtest::ProgramRun run = programtest::runProgramUntilClosed(
-        program, L"\"" + memory + L"\"", folder, L"template", [&](HWND window) {
-            DWORD process = 0;
-            GetWindowThreadProcessId(window, &process);
-            HWND message = nullptr;
-            for (int i = 0; i < 400 && !message; ++i) {
-                programtest::waitPumping(GetCurrentProcess(), 50);
-                message = programtest::findProcessDialog(process);
-            }
-            if (!message)
-                return;
-            programtest::waitPumping(GetCurrentProcess(), 300);
-            captured = winui::writeWindowPng(message, png);
-            shown = childTexts(message);
-            SetForegroundWindow(message);
-            realinput::pressKeys({VK_RETURN});
-            programtest::waitPumping(GetCurrentProcess(), 500);
-        });
-    EXPECT_TRUE(run.windowShown);
-    EXPECT_EQ(run.exitCode, 0u);
-    EXPECT_TRUE(captured);
-    EXPECT_NE(shown.find(Localization::instance().getString(L"MemoryHoldsNoPairs")), std::wstring::npos)
-        << testing::PrintToString(shown);
+    const MessageRun answered = runUntilMessageAnswered(program, L"\"" + memory + L"\"", folder, L"template", png);
+    EXPECT_TRUE(answered.run.windowShown);
+    EXPECT_EQ(answered.run.exitCode, 0u);
+    EXPECT_TRUE(answered.captured);
+    EXPECT_NE(answered.shown.find(Localization::instance().getString(L"MemoryHoldsNoPairs")), std::wstring::npos)
+        << testing::PrintToString(answered.shown);
     // Opened: its index was built.
     EXPECT_NE(GetFileAttributesW((memory + L".idx").c_str()), INVALID_FILE_ATTRIBUTES);
     for (const wchar_t* name : {L"\\Varnel.exe", L"\\Varnel.cfg", L"\\template.tmx", L"\\template.tmx.idx"})

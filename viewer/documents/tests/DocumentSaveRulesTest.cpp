@@ -1,5 +1,7 @@
 #include "viewer/documents/tests/DocumentTestSupport.h"
 
+#include "core/tests/CodePageText.h"
+
 #include <gtest/gtest.h>
 
 #include <cwchar>
@@ -83,15 +85,6 @@ TEST(DocumentSaveRules, AnEmptiedTargetLosesItsDoneStateAndNothingElseChanges) {
     }
 }
 
-// The bytes of a text in a code page, as Windows converts them (no best fit).
-std::string inCodePage(const std::wstring& text, UINT codePage) {
-    const int n = WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                      nullptr, nullptr);
-    std::string out(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), &out[0], n, nullptr, nullptr);
-    return out;
-}
-
 std::wstring fromCodePage(const std::string& bytes, UINT codePage) {
     const int n = MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
     std::wstring out(static_cast<size_t>(n), L'\0');
@@ -139,7 +132,7 @@ TEST(DocumentSaveRules, ADeclaredCodePageIsReadAndWrittenAsDeclared) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        const std::string head = "<?xml version=\"1.0\" encoding=\"" + inCodePage(c.declared, 1252) +
+        const std::string head = "<?xml version=\"1.0\" encoding=\"" + testfiles::inCodePage(c.declared, 1252) +
                                  "\"?>\r\n<xliff version=\"1.2\"><file><body>\r\n"
                                  "<trans-unit id=\"1\"><source>a" + std::string(c.sourceByte) +
                                  "</source><target state=\"new\">";
