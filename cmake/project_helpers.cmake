@@ -35,6 +35,8 @@ function(add_project_tests name)
   # Each program runs on an X display and a Wine prefix of its own (cmake/wine-display): the
   # focus, the foreground, the pointer and the clipboard are its own, so the programs run side
   # by side and none can take them from another.
+  # The bound only ends a program that hangs: the largest takes some 8 minutes on a machine
+  # loaded with other work.
   add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/cmake/wine-display $<TARGET_FILE:${name}>)
-  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 1200)
 endfunction()
