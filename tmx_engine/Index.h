@@ -17,8 +17,10 @@ constexpr uint8_t kMagic[10] = {0x8B, 'T', 'M', 'X', 'I', 'N', 'D', 'E', 'X', 0x
 // this word, even where the layout stays: an index of another version is rebuilt on open, so no
 // index built by older rules keeps being taken as current. 0x00010002 added the checksum;
 // 0x00010003 the memory's identity, with the word rules that let punctuation join no words and
-// the source of units under srclang "*all*".
-constexpr uint32_t kVersion = 0x00010003;
+// the source of units under srclang "*all*"; 0x00010004 the letters of the Latin, Greek and
+// Cyrillic blocks in words, the final sigma keyed as the sigma and the half-width forms in their
+// own classes.
+constexpr uint32_t kVersion = 0x00010004;
 // The file ends with the identity of the memory it was built from (MemoryIdentity, 16 bytes),
 // then the CRC-32C of every byte before it (the trailing zeros and the identity included),
 // little-endian; nothing of an index is used before it matched.

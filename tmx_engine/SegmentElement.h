@@ -16,8 +16,8 @@ enum class SegmentElementKind : int32_t {
     ClosingTag = 7,
 };
 
-// One element of a segment. For a Word, extra holds the lower-cased word, the key under which it is
-// indexed and searched; for EmptyTag and OpeningTag it holds the attribute text.
+// One element of a segment. For a Word, extra holds the word's key (wordKey: lower-cased, a final
+// sigma as the sigma), under which it is indexed, searched and emphasised; for EmptyTag and OpeningTag it holds the attribute text.
 struct SegmentElement {
     SegmentElementKind kind = SegmentElementKind::Other;
     std::wstring text;

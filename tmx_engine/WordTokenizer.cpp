@@ -1,5 +1,7 @@
 #include "tmx_engine/WordTokenizer.h"
 
+#include "tmx_engine/LetterClassTable.inc"
+
 #include <windows.h>
 
 #include <array>
@@ -113,6 +115,20 @@ uint16_t fixedClass(unsigned u) {
     return 0;
 }
 
+// The half-width forms: U+FF01-U+FF5E are the full-width forms of ASCII and take its classes;
+// U+FF5F-U+FF65 are brackets and CJK punctuation, U+FF66-U+FFDC half-width katakana and Hangul,
+// CJK characters like their full-width forms; the rest (U+FFE0-U+FFEE signs and symbols,
+// U+FFFD) belong to no word.
+uint16_t halfWidthClass(unsigned u, const std::array<uint8_t, 0x500>& low) {
+    if (u <= 0xFF5E)
+        return low[u - 0xFEE0];
+    if (u <= 0xFF65)
+        return ClassPunctuation;
+    if (u <= 0xFFDC)
+        return ClassCjk;
+    return 0;
+}
+
 // The whole 64K table, so that the tokenizer's inner loop is one load per unit.
 struct ClassTable {
     std::vector<uint16_t> classes;
@@ -122,11 +138,21 @@ struct ClassTable {
             if (u < 0x500)
                 classes[u] = low[u];
             else if (u >= 0xFF01)
-                classes[u] = low[u - 0xFEE0];
+                classes[u] = halfWidthClass(u, low);
             else if (u >= 0x3041 && u <= 0xFAFF)
-                classes[u] = 0x100;
+                classes[u] = ClassCjk;
             else
                 classes[u] = fixedClass(u);
+        }
+        // Every letter and mark of the Latin, Greek and Cyrillic blocks that the rules above give
+        // no class, by its Unicode category, so that it joins its word instead of cutting it in
+        // two. The three Latin and Cyrillic blocks inside the CJK range above take these classes
+        // too: their letters are no CJK characters, each of which would be a token of its own.
+        for (const letter_class_table::Run& run : letter_class_table::kRuns) {
+            for (unsigned u = run.first; u <= run.last; ++u) {
+                if (classes[u] == 0 || classes[u] == ClassCjk)
+                    classes[u] = run.classBits;
+            }
         }
     }
 };
@@ -136,21 +162,28 @@ const uint16_t* classTable() {
     return table.classes.data();
 }
 
-// CharLowerBuffW maps unit by unit; one call over every unit builds the same mapping once instead
-// of one system call per word. Surrogates stay out of the call so that no pair is formed.
-struct LowerTable {
-    std::vector<wchar_t> lower;
-    LowerTable() : lower(0x10000) {
+// A word's key, the text under which it is indexed and searched, is its text lower-cased as
+// CharLowerBuffW lower-cases it, with the final sigma as the sigma: "ΚΑΤΆΛΟΓΟΣ" and "κατάλογος"
+// are one word. CharLowerBuffW maps unit by unit; one call over every unit builds the same mapping
+// once instead of one system call per word. Surrogates stay out of the call so that no pair is
+// formed.
+struct KeyTable {
+    std::vector<wchar_t> key;
+    KeyTable() : key(0x10000) {
         for (unsigned u = 0; u < 0x10000; ++u)
-            lower[u] = static_cast<wchar_t>(u);
-        CharLowerBuffW(lower.data(), 0xD800);
-        CharLowerBuffW(lower.data() + 0xE000, 0x2000);
+            key[u] = static_cast<wchar_t>(u);
+        CharLowerBuffW(key.data(), 0xD800);
+        CharLowerBuffW(key.data() + 0xE000, 0x2000);
+        for (unsigned u = 0; u < 0x10000; ++u) {
+            if (key[u] == 0x03C2)
+                key[u] = 0x03C3;
+        }
     }
 };
 
-const wchar_t* lowerTable() {
-    static const LowerTable table;
-    return table.lower.data();
+const wchar_t* keyTable() {
+    static const KeyTable table;
+    return table.key.data();
 }
 
 bool isHighSurrogate(wchar_t u) { return u >= 0xD800 && u <= 0xDBFF; }
@@ -164,7 +197,13 @@ bool isLineBreak(wchar_t unit) {
     return (unit >= 0x0A && unit <= 0x0D) || unit == 0x85 || unit == 0x2028 || unit == 0x2029;
 }
 
-wchar_t lowerCaseUnit(wchar_t unit) { return lowerTable()[static_cast<uint16_t>(unit)]; }
+std::wstring wordKey(const std::wstring& text) {
+    const wchar_t* key = keyTable();
+    std::wstring out(text.size(), L'\0');
+    for (size_t i = 0; i < text.size(); ++i)
+        out[i] = key[static_cast<uint16_t>(text[i])];
+    return out;
+}
 
 WordTokenizer::WordTokenizer(const std::wstring& text, SegmentElement* tokenStorage)
     : text_(text), scanText_(text), token_(tokenStorage ? *tokenStorage : ownToken_) {
@@ -245,10 +284,10 @@ void WordTokenizer::next() {
     token_.kind = kind;
     token_.text.assign(s + start_, end_ - start_);
     if (kind == SegmentElementKind::Word) {
-        const wchar_t* lower = lowerTable();
+        const wchar_t* key = keyTable();
         token_.extra.resize(token_.text.size());
         for (size_t i = 0; i < token_.text.size(); ++i)
-            token_.extra[i] = lower[static_cast<uint16_t>(token_.text[i])];
+            token_.extra[i] = key[static_cast<uint16_t>(token_.text[i])];
     } else if (kind == SegmentElementKind::Other && end_ - start_ == 1 && s[start_] == L'&') {
         token_.kind = SegmentElementKind::Word;
         token_.extra.assign(1, L'&');

@@ -24,8 +24,10 @@ uint16_t getCharClass(wchar_t unit);
 // tokenizer takes them for white space; the display starts a new line at each.
 bool isLineBreak(wchar_t unit);
 
-// Lower-cases one unit as CharLowerBuffW does; the table behind it is built from that call once.
-wchar_t lowerCaseUnit(wchar_t unit);
+// The key of a word's text, under which it is indexed, searched and matched: lower-cased as
+// CharLowerBuffW does, the final sigma (U+03C2) as the sigma (U+03C3). A word token's lower-cased
+// text is its key already.
+std::wstring wordKey(const std::wstring& text);
 
 // Cuts a text into words, punctuation, white space and other tokens. The index, the search and the
 // display all cut text with this one routine, so a word that a search finds is a word the index

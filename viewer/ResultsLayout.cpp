@@ -1,6 +1,5 @@
 #include "viewer/ResultsLayout.h"
 
-#include "core/util/StringUtils.h"
 #include "tmx_engine/WordTokenizer.h"
 
 #include <algorithm>
@@ -12,7 +11,7 @@ const std::wstring kEllipsis = L"...";
 bool isMatchedWord(const SegmentElement& element, const std::set<std::wstring>& matchedWords) {
     if (element.kind != SegmentElementKind::Word || matchedWords.empty())
         return false;
-    return matchedWords.count(element.extra.empty() ? toLowerCase(element.text) : element.extra) != 0;
+    return matchedWords.count(element.extra.empty() ? wordKey(element.text) : element.extra) != 0;
 }
 
 bool isTextKind(SegmentElementKind kind) {

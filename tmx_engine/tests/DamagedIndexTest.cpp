@@ -7,6 +7,8 @@
 
 #include "core/tests/TestFiles.h"
 #include "core/util/Utf8.h"
+#include "tmx_engine/SearchQuery.h"
+#include "tmx_engine/SearchResults.h"
 #include "tmx_engine/TermList.h"
 #include "tmx_engine/TmxFile.h"
 #include "tmx_engine/TmxIndex.h"
@@ -256,8 +258,8 @@ TEST(DamagedIndexTest, DamageToARealIndexIsBuiltAgain) {
          }},
         {"the last 40 bytes cut", [](Bytes& d, const IndexParts&, uint64_t) { d.resize(d.size() - 40); }},
         {"the last byte changed: the checksum itself", [](Bytes& d, const IndexParts&, uint64_t) { d.back() ^= 1; }},
-        {"the version word of the format before", [](Bytes& d, const IndexParts&, uint64_t) { set32(d, 10, 0x00010002); }},
-        {"the version word of a later format", [](Bytes& d, const IndexParts&, uint64_t) { set32(d, 10, 0x00010004); }},
+        {"the version word of the format before", [](Bytes& d, const IndexParts&, uint64_t) { set32(d, 10, 0x00010003); }},
+        {"the version word of a later format", [](Bytes& d, const IndexParts&, uint64_t) { set32(d, 10, 0x00010005); }},
         {"the magic changed", [](Bytes& d, const IndexParts&, uint64_t) { d[3] = 'Y'; }},
         {"a file that is no index at all",
          [](Bytes& d, const IndexParts&, uint64_t) {
@@ -310,3 +312,53 @@ TEST(DamagedIndexTest, AnIndexOfTheFormatBeforeIsBuiltAgain) {
 }
 
 } // namespace
+
+namespace {
+
+// The units a one-word query finds, by entry number.
+std::set<uint32_t> entriesFound(TmxFile& file, const std::wstring& query) {
+    const SearchQuery split = SearchQuery::split(query, 150);
+    SearchResults results;
+    bool strong = false;
+    file.search(L"en", split.includeWords, split.excludeWords, split.perWordBudget, strong, results);
+    std::set<uint32_t> entries;
+    for (const SearchResult& r : results)
+        entries.insert(r.entryId);
+    return entries;
+}
+
+} // namespace
+
+// An index that the program before the letters of every Latin, Greek and Cyrillic block wrote
+// beside its memory (format 0x00010003, kept as it came from that build, sealed by its checksum,
+// its date and identity those of the memory): there "fi" and "ierul" were words of "Fișierul",
+// and neither spelling of a word with a final sigma found the other. It is built again on open
+// and the words are those of the memory.
+TEST(DamagedIndexTest, AnIndexOfTheWordRulesBeforeIsBuiltAgain) {
+    TempDir dir(L"letters_index");
+    const std::wstring tmx = dir.file(L"letters.tmx");
+    const std::wstring idx = tmx + L".idx";
+    ASSERT_TRUE(testfiles::writeFile(tmx, testfiles::readFile(testfiles::dataPath(L"letters.tmx"))));
+    const Bytes older = testfiles::readFile(testfiles::dataPath(L"letters-before-letter-classes.idx"));
+    ASSERT_EQ(get32(older, 10), 0x00010003u);
+    ASSERT_EQ(get32(older, older.size() - 4), crc32c::compute(older.data(), older.size() - 4));
+    ASSERT_TRUE(testfiles::writeFile(idx, older));
+    ASSERT_TRUE(setWriteDate(tmx, PackedDate::fromBytes(&older[14])));
+
+    TmxFile file;
+    EXPECT_TRUE(loadBuilds(file, tmx));
+    const Bytes rebuilt = testfiles::readFile(idx);
+    EXPECT_EQ(get32(rebuilt, 10), IndexFormat::kVersion);
+    ASSERT_EQ(file.entryCount(), 5u);
+    EXPECT_EQ(entriesFound(file, L"fi\u0219ierul"), (std::set<uint32_t>{0}));
+    EXPECT_EQ(entriesFound(file, L"fi"), (std::set<uint32_t>{1}));
+    EXPECT_EQ(entriesFound(file, L"ierul"), std::set<uint32_t>{});
+    EXPECT_EQ(entriesFound(file, L"ng\u01B0\u1EDDi"), (std::set<uint32_t>{2}));
+    EXPECT_EQ(entriesFound(file, L"\u03BA\u03B1\u03C4\u03AC\u03BB\u03BF\u03B3\u03BF\u03C2"), (std::set<uint32_t>{3, 4}));
+    EXPECT_EQ(entriesFound(file, L"\u039A\u0391\u03A4\u0386\u039B\u039F\u0393\u039F\u03A3"), (std::set<uint32_t>{3, 4}));
+
+    // What was built is current: the next open takes it as it is.
+    TmxFile again;
+    EXPECT_FALSE(loadBuilds(again, tmx));
+    EXPECT_EQ(testfiles::readFile(idx), rebuilt);
+}

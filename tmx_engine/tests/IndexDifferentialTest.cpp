@@ -24,15 +24,20 @@ using indextest::PlainEntries;
 using indextest::PlainTrie;
 using testfiles::TempDir;
 
-// A word of a made-up language: base 30 over letters, a few of them outside ASCII.
+// A word of a made-up language: base 36 over letters, a few of them outside ASCII: among them
+// Romanian, Vietnamese and Abkhaz letters, the final sigma and the capital sigma (both keyed as
+// the sigma, so that words written apart share terms) and a half-width katakana, which cuts a
+// word.
 std::string wordOf(uint32_t k) {
     static const char* const letters[] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o",
                                           "p", "r", "s", "t", "u", "v", "w", "y", "z", "\xC3\xA9", "\xC3\xBC",
-                                          "\xD0\xB0", "\xD0\xBA", "\xCE\xB1", "\xCE\xBB"};
+                                          "\xD0\xB0", "\xD0\xBA", "\xCE\xB1", "\xCE\xBB", "\xC8\x99",
+                                          "\xC6\xA1", "\xCF\x82", "\xCE\xA3", "\xD4\xA5", "\xEF\xBE\x80"};
+    constexpr uint32_t kLetters = sizeof letters / sizeof letters[0];
     std::string w;
     do {
-        w += letters[k % 30];
-        k /= 30;
+        w += letters[k % kLetters];
+        k /= kLetters;
     } while (k);
     return w;
 }

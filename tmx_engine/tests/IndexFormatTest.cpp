@@ -27,7 +27,7 @@ const wchar_t kFr = 0xFF23;
 std::vector<uint8_t> describedSmallIndex() {
     Layout x;
     x.bytes({0x8B, 'T', 'M', 'X', 'I', 'N', 'D', 'E', 'X', 0x9B});
-    x.u32(0x00010003);
+    x.u32(0x00010004);
     x.date(2024, 2, 3, 4, 5, 6);
     x.u32(3).u16(2).u16(1);
     x.u32(2).text(L"de").u16(kDe).text(L"fr").u16(kFr);
@@ -71,7 +71,7 @@ std::vector<uint8_t> describedSmallIndex() {
     // The identity of the memory: none here (a builder that was given none), 16 zero bytes.
     x.zeros(16);
     // Then the CRC-32C of all 4694 bytes before it.
-    x.u32(0xDAF9DF02);
+    x.u32(0x4A9E0087);
     return x.data;
 }
 
@@ -181,7 +181,7 @@ TEST(IndexFormatTest, EmptyBuilderWritesAValidIndex) {
     // alignment to 64, the bucket table; the size formula (header 67, 7 of them for alignment)
     // leaves 3 + 7 zero bytes after the table; the checksum follows.
     Layout x;
-    x.bytes({0x8B, 'T', 'M', 'X', 'I', 'N', 'D', 'E', 'X', 0x9B}).u32(0x00010003).zeros(8);
+    x.bytes({0x8B, 'T', 'M', 'X', 'I', 'N', 'D', 'E', 'X', 0x9B}).u32(0x00010004).zeros(8);
     x.u32(1).u16(2).u16(1).u32(0);
     x.text(L"").text(L"").text(L"").zeros(8).text(L"").text(L"en").u32(0);
     EXPECT_EQ(x.offset(), 60u);

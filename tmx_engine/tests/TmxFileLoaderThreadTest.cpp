@@ -47,7 +47,7 @@ Outcome runLoader(const std::wstring& path) {
 // An index file of another format: right magic, a later version. It is built again.
 std::string foreignIndex() {
     std::string bytes(reinterpret_cast<const char*>(IndexFormat::kMagic), sizeof IndexFormat::kMagic);
-    const uint32_t version = 0x00010004;
+    const uint32_t version = 0x00010005;
     bytes.append(reinterpret_cast<const char*>(&version), 4);
     bytes.append(64, '\0');
     return bytes;

@@ -122,14 +122,14 @@ TEST_F(IndexedTmx, LoadCodesOverMutationsOfAValidIndex) {
         {"the version before",
          [](IndexedTmx& t) {
              std::string b = t.fresh_;
-             putU32(b, 10, 0x00010002);
+             putU32(b, 10, 0x00010003);
              testfiles::writeText(t.idx_, b);
          },
          kLoaded, After::Rebuilt},
         {"a later version",
          [](IndexedTmx& t) {
              std::string b = t.fresh_;
-             putU32(b, 10, 0x00010004);
+             putU32(b, 10, 0x00010005);
              testfiles::writeText(t.idx_, b);
          },
          kLoaded, After::Rebuilt},

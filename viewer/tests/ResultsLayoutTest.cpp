@@ -74,6 +74,13 @@ TEST(ResultsLayoutTest, PlacesWrapsAndSizesRuns) {
         // The space inside a matched phrase is matched too, and matched runs use their font.
         {"matched phrase", viewertest::segmentOf(L"New York is new"), {L"new", L"york"}, {200, true, true},
          "9,8,33,21m 33,8,41,21m 41,8,73,21m 73,8,80,21 80,8,94,21 94,8,101,21 101,8,125,21m", 29},
+        // A word is matched by its key: a final sigma in capitals or in small letters matches the
+        // query's sigma, and so does a word element made without its key.
+        {"final sigma", viewertest::segmentOf(L"\u039A\u0391\u03A4\u0386\u039B\u039F\u0393\u039F\u03A3 \u03BA\u03B1\u03C4\u03AC\u03BB\u03BF\u03B3\u03BF\u03C2 \u03BD"),
+         {L"\u03BA\u03B1\u03C4\u03AC\u03BB\u03BF\u03B3\u03BF\u03C3"}, {300, true, true},
+         "9,8,81,21m 81,8,89,21m 89,8,161,21m 161,8,168,21 168,8,175,21", 29},
+        {"key made for a bare word", Segment{SegmentElement(SegmentElementKind::Word, L"\u039F\u03A3")},
+         {L"\u03BF\u03C3"}, {200, true, true}, "9,8,25,21m", 29},
         {"empty", Segment(), {L"new"}, {200, true, true}, "", 16},
         // A line break starts a new line (the break's run has no width); each further break an
         // empty line; blanks after the last break indent the next line; a tab is four blanks.
