@@ -3,17 +3,15 @@
 #include "core/tests/XmlDeclarations.h"
 #include "core/util/Utf8.h"
 #include "tmx_engine/ParallelTmxParser.h"
-#include "tmx_engine/SearchQuery.h"
-#include "tmx_engine/SearchResults.h"
 #include "tmx_engine/SegmentRenderer.h"
 #include "tmx_engine/TmxEntry.h"
 #include "tmx_engine/TmxFile.h"
+#include "tmx_engine/tests/TmxFileTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -50,24 +48,6 @@ std::vector<std::wstring> allEntries(TmxFile& file) {
         entries.push_back(entry ? entryText(*entry) : L"(unreadable)");
     }
     return entries;
-}
-
-// The tuids of the units that a search of `word` in German finds, in order, as "3 6 9".
-std::string found(TmxFile& file, const std::wstring& word) {
-    const SearchQuery split = SearchQuery::split(word, SearchQuery::budgetMaximum(100));
-    bool strong = false;
-    SearchResults results;
-    file.search(L"de", split.includeWords, split.excludeWords, split.perWordBudget, strong, results);
-    std::vector<int> tuids;
-    for (const SearchResult& r : results) {
-        const TmxEntry* entry = file.readEntry(r.entryId);
-        tuids.push_back(entry ? std::stoi(entry->tuid) : -1);
-    }
-    std::sort(tuids.begin(), tuids.end());
-    std::string text;
-    for (int id : tuids)
-        text += (text.empty() ? "" : " ") + std::to_string(id);
-    return text;
 }
 
 // A KOI8-R memory (the code page only the declaration names) with a DOCTYPE that declares an
@@ -111,7 +91,7 @@ TEST(MemoryDeclarationTest, DeclarationsWithWhiteSpaceReadAsThePlainOne) {
                 EXPECT_EQ(entries[3], L"4|en|de=Zeile &amp;prod; 4|en=Line 4 " + word);
             }
             EXPECT_EQ(entries, expected);
-            EXPECT_EQ(found(file, word), scanned);
+            EXPECT_EQ(tmxtest::foundUnits(file, word, L"de"), scanned);
         }
     }
 }
