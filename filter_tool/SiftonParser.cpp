@@ -63,22 +63,6 @@ bool isPlainVersion(const std::wstring& version) {
 
 } // namespace
 
-bool languageBelongsToTarget(const std::wstring& target, const std::wstring& language) {
-    // A bare language keeps every form of it, by the rule all programs share.
-    if (target.find_first_of(L"-_") == std::wstring::npos)
-        return sameLanguage(target, language);
-    if (language.size() < target.size() ||
-        (language.size() > target.size() && language[target.size()] != L'-'))
-        return false;
-    // Normalised codes differ in letter case only in ASCII letters.
-    auto folded = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; };
-    for (size_t i = 0; i < target.size(); ++i) {
-        if (folded(target[i]) != folded(language[i]))
-            return false;
-    }
-    return true;
-}
-
 SiftonParser::SiftonParser(Utf8Writer& output, uint64_t totalSize, const std::wstring& targetLanguage,
                            bool removeProps)
     : output_(output), targetLanguage_(targetLanguage), totalSize_(totalSize), removeProps_(removeProps) {

@@ -11,13 +11,6 @@
 #include <utility>
 #include <vector>
 
-
-// True when a variant in `language` belongs to `target`: a bare language (no "-" or "_") keeps
-// every form of itself (sameLanguage: de keeps de-DE, de-AT and de_CH; fr keeps no frp or fra); a
-// target with a region keeps the equal code and its longer forms, the target followed by "-"
-// (pt-BR keeps pt-BR-x-abc, not pt-PT). Letter case does not count; both codes come normalised.
-bool languageBelongsToTarget(const std::wstring& target, const std::wstring& language);
-
 // Receives the callbacks of one streaming parse of a TMX file and writes, as it goes, a TMX file
 // that keeps in each translation unit its source variant (settled by sourceRank, as the index
 // settles it) and the variants in the target language, optionally without any prop element. Only the current translation unit is

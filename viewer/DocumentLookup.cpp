@@ -29,11 +29,10 @@ DocumentLookup lookupOfSource(const Segment& source, uint32_t maximum) {
 int32_t documentLanguageIndex(const LanguageMap& languages, const std::wstring& documentLanguage) {
     if (documentLanguage.empty())
         return -1;
-    const std::wstring wanted = toLowerCase(documentLanguage);
     int32_t samePrimary = -1;
     int32_t index = 0;
     for (const auto& language : languages) {
-        if (toLowerCase(language.first) == wanted)
+        if (sameLanguageCode(language.first, documentLanguage))
             return index;
         if (samePrimary < 0 && sameLanguage(language.first, documentLanguage))
             samePrimary = index;

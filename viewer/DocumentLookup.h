@@ -21,7 +21,7 @@ struct DocumentLookup {
 DocumentLookup lookupOfSource(const Segment& source, uint32_t maximum);
 
 // The index, in the memory's language order, of the language a document is translated into: the
-// same code in any letter case, else the first language of the same primary code ("fr" for
-// "fr-FR" and the other way round); -1 when the memory holds no such language or the document
-// names none.
+// same code in any spelling (letter case, '_' for '-'), else the first language of the same
+// primary code ("fr" for "fr-FR" and the other way round); -1 when the memory holds no such
+// language or the document names none.
 int32_t documentLanguageIndex(const LanguageMap& languages, const std::wstring& documentLanguage);

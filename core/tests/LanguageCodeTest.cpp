@@ -41,3 +41,33 @@ TEST(LanguageCodeTest, OneRuleForEngineAndFilter) {
         EXPECT_EQ(trimAndNormaliseLanguageCode(c.code), c.trimmed) << c.label;
     }
 }
+
+// '-' and '_' are alike and letter case does not count: one code in any spelling, and a code with
+// a region keeps its longer forms in any spelling too, while a bare language keeps every form of
+// itself. Each row: the chosen code, a variant's code as a file may write it, whether they are one
+// code, whether the variant belongs to the chosen language.
+TEST(LanguageCodeTest, CodesInAnySpelling) {
+    static const struct {
+        const wchar_t* chosen;
+        const wchar_t* variant;
+        bool same;
+        bool belongs;
+    } cases[] = {
+        {L"fr-CA", L"fr-CA", true, true},        {L"fr-CA", L"fr_CA", true, true},
+        {L"fr-CA", L"FR_ca", true, true},        {L"fr_ca", L"fr-CA", true, true},
+        {L"fr-CA", L"fr-CA-x-abc", false, true}, {L"fr_CA", L"fr_CA_x_abc", false, true},
+        {L"fr-CA", L"fr", false, false},         {L"fr-CA", L"fra", false, false},
+        {L"fr-CA", L"fr-CAN", false, false},     {L"fr-CA", L"fr-FR", false, false},
+        {L"fr-CA", L"fr-Latn-CA", false, false}, {L"fr-CA-x-abc", L"fr-CA", false, false},
+        {L"fr", L"FR_ca", false, true},          {L"fr", L"fr-CA-x-abc", false, true},
+        {L"fr", L"fra", false, false},           {L"sr-Latn", L"sr-latn", true, true},
+        {L"EN-US", L"en-US", true, true},        {L"de-DE", L"de-DE ", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.chosen)) + " / " +
+                     testing::PrintToString(std::wstring(c.variant)));
+        EXPECT_EQ(sameLanguageCode(c.chosen, c.variant), c.same);
+        EXPECT_EQ(sameLanguageCode(c.variant, c.chosen), c.same);
+        EXPECT_EQ(languageBelongsToTarget(c.chosen, c.variant), c.belongs);
+    }
+}

@@ -1,4 +1,6 @@
 #include "core/tests/TestFiles.h"
+#include "core/tests/XmlDeclarations.h"
+#include "core/xml/XmlEncodingDetector.h"
 #include "core/xml/XmlCodePages.h"
 #include "core/xml/XmlFileStream.h"
 #include "core/xml/XmlMemoryStream.h"
@@ -52,6 +54,29 @@ TEST(XmlCodePagesTest, AFileIsReadInTheCodePageItsDeclarationNames) {
     EXPECT_FALSE(memory.useSingleByteCodePage(CP_UTF8));
     EXPECT_FALSE(memory.useSingleByteCodePage(12345));
     EXPECT_EQ(memory.getChar(), static_cast<uint16_t>(ansi[0]));
+}
+
+// The declaration's encoding is found as XML writes it, with blanks, tabs and line ends around
+// '=' and between the parts; in a declaration that XML refuses it is not (the bytes decide: these,
+// not UTF-8, are the ANSI page's).
+TEST(XmlCodePagesTest, TheDeclaredEncodingIsFoundAsXmlWritesIt) {
+    testfiles::TempDir dir(L"declared");
+    const std::wstring path = dir.file(L"koi8.xml");
+    for (const testfiles::DeclarationCase& c : testfiles::declarationCases("KOI8-R")) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(testfiles::writeText(path, c.declaration + "\n<r>\xF0\xD2\xC9\xD7\xC5\xD4</r>\n"));
+        EXPECT_EQ(XmlFileStream::declaredCodePage(path), c.read ? 20866u : 0u);
+        int32_t encoding = 0;
+        int32_t bomLength = 0;
+        ASSERT_TRUE(XmlFileStream::detectEncoding(path, encoding, bomLength));
+        EXPECT_EQ(encoding, kXmlEncodingAnsi);
+    }
+    for (const testfiles::DeclarationCase& c : testfiles::declarationCases("UTF-8")) {
+        SCOPED_TRACE(c.label);
+        const std::string bytes = c.declaration + "\n<r/>";
+        EXPECT_EQ(XmlEncodingDetector::declaredEncoding(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+                  c.read ? kXmlEncodingUtf8 : kXmlEncodingNone);
+    }
 }
 
 } // namespace

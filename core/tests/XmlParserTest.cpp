@@ -1,3 +1,4 @@
+#include "core/tests/XmlDeclarations.h"
 #include "core/tests/XmlTestSupport.h"
 
 #include "core/xml/XmlMemoryStream.h"
@@ -76,8 +77,11 @@ TEST(XmlParserTest, DeclarationsCommentsCdataAndDoctype) {
         {L"<?XML version='1.0'?>", L"pi xml {version=1.0} | done", 0},
         {L"<?xml-stylesheet href='s.css' type=\"text/css\"?>",
          L"pi xml-stylesheet {href=s.css,type=text/css} | done", 0},
-        {L"<?xml version = '1.0'?>", L"error", 3},
-        {L"<?xml version= '1.0'?>", L"error", 3},
+        {L"<?xml version = '1.0'?>", L"pi xml {version=1.0} | done", 0},
+        {L"<?xml version= '1.0'?>", L"pi xml {version=1.0} | done", 0},
+        {L"<?xml version=1.0?>", L"pi xml {version=1.0} | done", 0},
+        {L"<?xml version= 1.0?>", L"error", 3},
+        {L"<?xml version = ?>", L"error", 3},
         {L"<?xml?>", L"error", 3},
         {L"<?php x?>", L"pi php {} [x] | done", 0},
         {L"<?xml version='1.0'? >", L"pi xml {version=1.0} | error", 3},
@@ -96,6 +100,27 @@ TEST(XmlParserTest, DeclarationsCommentsCdataAndDoctype) {
         {L"<![CDAT>", L"error", 3},
     };
     checkCases(cases, sizeof cases / sizeof cases[0]);
+}
+
+// The declaration as XML writes it: white space around '=' and between the pseudo-attributes,
+// either quote. A value must follow '=' (a quoted one after white space).
+TEST(XmlParserTest, DeclarationsWithWhiteSpaceAroundTheirParts) {
+    for (const testfiles::DeclarationCase& c : testfiles::declarationCases("UTF-8")) {
+        SCOPED_TRACE(c.label);
+        const std::string bytes = c.declaration + "\n<r/>";
+        XmlMemoryStream stream(bytes.data(), kXmlEncodingUtf8, static_cast<int32_t>(bytes.size()));
+        RecordingParser parser;
+        EXPECT_EQ(parser.parse(stream), c.read);
+        if (!c.read) {
+            EXPECT_EQ(parser.errorCode(), kXmlErrorInvalidFormat);
+            continue;
+        }
+        ASSERT_EQ(parser.events.size(), 5u) << testing::PrintToString(parser.joined());
+        const std::wstring& declaration = parser.events.front();
+        EXPECT_EQ(declaration.rfind(L"pi xml {encoding=UTF-8,", 0), 0u) << testing::PrintToString(declaration);
+        EXPECT_EQ(declaration.substr(declaration.size() - 13), L",version=1.0}");
+        EXPECT_EQ(parser.events.back(), L"done");
+    }
 }
 
 TEST(XmlParserTest, EndOfInputInsideMarkup) {

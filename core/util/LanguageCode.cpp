@@ -31,6 +31,20 @@ size_t primaryLength(const std::wstring& code) {
 
 wchar_t foldAscii(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
 
+// A unit of a code as the comparisons see it: lower case, '_' as '-'.
+wchar_t foldCodeUnit(wchar_t c) { return c == L'_' ? L'-' : foldAscii(c); }
+
+// Whether the first a.size() units of b spell a.
+bool spellsPrefix(const std::wstring& a, const std::wstring& b) {
+    if (b.size() < a.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (foldCodeUnit(a[i]) != foldCodeUnit(b[i]))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool sameLanguage(const std::wstring& a, const std::wstring& b) {
@@ -45,6 +59,18 @@ bool sameLanguage(const std::wstring& a, const std::wstring& b) {
     return true;
 }
 
+bool sameLanguageCode(const std::wstring& a, const std::wstring& b) {
+    return a.size() == b.size() && spellsPrefix(a, b);
+}
+
+bool languageBelongsToTarget(const std::wstring& target, const std::wstring& language) {
+    if (target.find_first_of(L"-_") == std::wstring::npos)
+        return sameLanguage(target, language);
+    if (!spellsPrefix(target, language))
+        return false;
+    return language.size() == target.size() || foldCodeUnit(language[target.size()]) == L'-';
+}
+
 bool anySourceLanguage(const std::wstring& srcLang) { return srcLang == kAnySourceLanguage; }
 
 int sourceRank(const std::wstring& language, const std::wstring& srcLang, const std::wstring& unitSrcLang) {
@@ -52,9 +78,9 @@ int sourceRank(const std::wstring& language, const std::wstring& srcLang, const 
         // The unit's own srclang ranks as the memory's would; any other variant may stand in.
         if (unitSrcLang.empty() || anySourceLanguage(unitSrcLang))
             return 1;
-        return language == unitSrcLang ? 3 : sameLanguage(language, unitSrcLang) ? 2 : 1;
+        return sameLanguageCode(language, unitSrcLang) ? 3 : sameLanguage(language, unitSrcLang) ? 2 : 1;
     }
     if (!sameLanguage(language, srcLang))
         return 0;
-    return language == srcLang ? 2 : 1;
+    return sameLanguageCode(language, srcLang) ? 2 : 1;
 }

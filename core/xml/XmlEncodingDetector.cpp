@@ -99,31 +99,52 @@ std::string XmlEncodingDetector::declaredEncodingName(const uint8_t* bytes, size
     if (end == std::string::npos) {
         return std::string();
     }
-    const std::string declaration = text.substr(at, end - at);
-    size_t pos = declaration.find("encoding");
-    if (pos == std::string::npos) {
-        return std::string();
-    }
-    pos += 8;
+    // The pseudo-attributes as the parser reads them: white space before each, white space
+    // allowed around '=', the value in either quote. Anything else is no declaration to go by.
+    const std::string declaration = text.substr(at + 5, end - at - 5);
+    size_t pos = 0;
     const auto skipBlanks = [&] {
+        const size_t from = pos;
         while (pos < declaration.size() && isXmlBlank(static_cast<uint8_t>(declaration[pos]))) {
             ++pos;
         }
+        return pos > from;
     };
-    skipBlanks();
-    if (pos >= declaration.size() || declaration[pos] != '=') {
-        return std::string();
+    while (skipBlanks() && pos < declaration.size()) {
+        const size_t nameStart = pos;
+        while (pos < declaration.size() && declaration[pos] >= 'a' && declaration[pos] <= 'z') {
+            ++pos;
+        }
+        const std::string name = declaration.substr(nameStart, pos - nameStart);
+        skipBlanks();
+        if (name.empty() || pos >= declaration.size() || declaration[pos] != '=') {
+            return std::string();
+        }
+        ++pos;
+        // As the parser reads it: a value without quotes only right after the '='.
+        const bool spaced = skipBlanks();
+        std::string value;
+        if (pos < declaration.size() && (declaration[pos] == '"' || declaration[pos] == '\'')) {
+            const size_t close = declaration.find(declaration[pos], pos + 1);
+            if (close == std::string::npos) {
+                return std::string();
+            }
+            value = declaration.substr(pos + 1, close - pos - 1);
+            pos = close + 1;
+        } else if (!spaced) {
+            const size_t valueStart = pos;
+            while (pos < declaration.size() && !isXmlBlank(static_cast<uint8_t>(declaration[pos]))) {
+                ++pos;
+            }
+            value = declaration.substr(valueStart, pos - valueStart);
+        } else {
+            return std::string();
+        }
+        if (name == "encoding") {
+            return value;
+        }
     }
-    ++pos;
-    skipBlanks();
-    if (pos >= declaration.size() || (declaration[pos] != '"' && declaration[pos] != '\'')) {
-        return std::string();
-    }
-    const size_t close = declaration.find(declaration[pos], pos + 1);
-    if (close == std::string::npos) {
-        return std::string();
-    }
-    return declaration.substr(pos + 1, close - pos - 1);
+    return std::string();
 }
 
 size_t XmlEncodingDetector::utf8Prefix(const uint8_t* bytes, size_t length, bool& damaged) {

@@ -421,10 +421,26 @@ bool XmlParserState::dispatch(wchar_t unit) {
 
     case State::DeclName:
         if (unit == L'=') {
-            beginToken(Token::DeclarationValue, State::Declaration);
+            state_ = State::DeclEquals;
             return true;
         }
         return (classes & kBlank) ? true : fail(kXmlErrorInvalidFormat);
+
+    // XML allows white space on both sides of the declaration's '=' and quotes the value. A
+    // value written without quotes right after the '=' is still taken as older files have it;
+    // after white space only a quote may open it, so that a missing value is an error and not
+    // the next pseudo-attribute read as the value.
+    case State::DeclEquals:
+    case State::DeclQuote:
+        if (classes & kBlank) {
+            state_ = State::DeclQuote;
+            return true;
+        }
+        if (state_ == State::DeclQuote && unit != L'"' && unit != L'\'') {
+            return fail(kXmlErrorInvalidFormat);
+        }
+        beginToken(Token::DeclarationValue, State::Declaration);
+        return collect(unit);
     }
     return fail(kXmlErrorInvalidFormat);
 }

@@ -51,6 +51,8 @@ private:
         Pi,          // the text of an instruction other than the declaration and the style sheet
         Declaration,
         DeclName,
+        DeclEquals,  // after a pseudo-attribute's '='
+        DeclQuote,   // blanks after that '=': only a quoted value may follow
     };
     enum class SubState : uint8_t { Dispatch, Keyword, Collect };
     enum class Token : uint8_t {

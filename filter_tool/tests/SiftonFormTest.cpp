@@ -161,6 +161,8 @@ TEST_F(SiftonFormTest, EachRunEndsWithOneMessageAndTheWindowReady) {
          localized(L"FileSaved"), true},
         {"all languages, props dropped", L"utf16.tmx", L"", true, OldFile, MB_ICONINFORMATION,
          localized(L"FileSaved"), true},
+        {"a region in another spelling (de-DE)", L"utf16.tmx", L"DE_de", false, Nothing, MB_ICONINFORMATION,
+         localized(L"FileSaved"), true},
         {"language absent", L"utf16.tmx", L"ja", false, OldFile, MB_ICONWARNING,
          localized(L"NoLangMatch"), false},
         {"undecodable bytes, with their place", L"bad-utf8.tmx", L"de", false, OldFile,

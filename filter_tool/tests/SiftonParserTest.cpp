@@ -271,7 +271,7 @@ TEST(SiftonParserTest, DocumentLevelCases) {
     }
 }
 
-// A target keeps the variants of its own code and of its regional forms, in any letter case, and
+// A target keeps the variants of its own code and of its regional forms, in any spelling, and
 // no other language that happens to begin with the same letters (a bare language keeps every
 // code of the same primary subtag, fr_CA too).
 TEST(SiftonParserTest, TargetKeepsItsOwnCodeAndRegionalFormsOnly) {
@@ -287,6 +287,9 @@ TEST(SiftonParserTest, TargetKeepsItsOwnCodeAndRegionalFormsOnly) {
         {L"ka", L"kab", false},     {L"ko", L"kok", false},      {L"so", L"son", false},
         {L"de", L"de-AT", true},    {L"zh-Hans", L"zh-hans-CN", true}, {L"zh", L"zh-Hant-TW", true},
         {L" DE ", L"de-de", true},  {L"de-DE", L"de-DE-1996", true},   {L"de-DE", L"de", false},
+        // '-' and '_' are alike, in the target and in the variant.
+        {L"fr-CA", L"fr_CA", true}, {L"fr-CA", L"FR_ca", true},  {L"fr_CA", L"fr-CA", true},
+        {L"FR_ca", L"fr-CA-x-abc", true}, {L"fr_CA", L"fr", false}, {L"fr-CA", L"fra", false},
     };
     for (const auto& c : cases) {
         const std::wstring input = std::wstring(kHead) +

@@ -1,6 +1,7 @@
 #include "filter_tool/tests/FilterTestSupport.h"
 
 #include "core/tests/CodePageText.h"
+#include "core/tests/XmlDeclarations.h"
 #include "core/xml/XmlFileStream.h"
 #include "core/xml/XmlParser.h"
 #include "filter_tool/TmxFilter.h"
@@ -187,6 +188,48 @@ TEST(TmxFilterTest, AMemoryIsReadInTheSingleByteCodePageItDeclares) {
         ASSERT_EQ(back.segments.size(), 2u);
         EXPECT_EQ(back.segments[0], std::wstring(L"Message ") + c.word + c.more);
         EXPECT_EQ(back.segments[1], std::wstring(c.word) + c.more);
+    }
+}
+
+// A declaration with white space around '=' and between its parts, as XML writes it, is read as
+// the plain one, by one pass and in pieces: the copy is the plain declaration's byte for byte, in
+// the code page that only the declaration names. One that XML refuses is "Invalid format".
+TEST(TmxFilterTest, DeclarationsWithWhiteSpaceReadAsThePlainOne) {
+    ScratchFolder folder;
+    const std::wstring in = folder.file(L"in.tmx");
+    std::string units;
+    for (int i = 1; i <= 20; ++i)
+        units += "<tu><tuv xml:lang=\"en\"><seg>" + testfiles::inCodePage(L"Line \u041F\u0440\u0438\u0432\u0435\u0442 " + std::to_wstring(i), 20866) +
+                 "</seg></tuv><tuv xml:lang=\"de\"><seg>Zeile &prod; " + std::to_string(i) + "</seg></tuv></tu>\n";
+    const std::string rest = "\n<!DOCTYPE tmx [\n<!ENTITY prod \"Acme\">\n]>\n<tmx version=\"1.4\"><header srclang=\"en\"/><body>\n" +
+                             units + "</body></tmx>\n";
+    std::string plain;
+    for (const testfiles::DeclarationCase& c : testfiles::declarationCases("KOI8-R")) {
+        ASSERT_TRUE(testfiles::writeText(in, c.declaration + rest));
+        for (uint32_t threads : {1u, 3u}) {
+            SCOPED_TRACE(std::string(c.label) + (threads == 1 ? ", one pass" : ", in pieces"));
+            TmxFilterThreads threading;
+            threading.threads = threads;
+            threading.pieceBytes = 256;
+            threading.minFileBytes = 0;
+            filtertest::MemorySink sink;
+            const TmxFilterResult result = filterTmxInto(in, sink, L"de", false, {}, threading);
+            if (!c.read) {
+                EXPECT_EQ(result.errorCode, kXmlErrorInvalidFormat);
+                EXPECT_NE(result.errorMessage.find(L"Invalid format"), std::wstring::npos);
+                continue;
+            }
+            ASSERT_TRUE(result.succeeded()) << testing::PrintToString(result.errorMessage);
+            EXPECT_EQ(result.unitsWritten, 20);
+            if (plain.empty()) {
+                plain = sink.bytes;
+                ReadBack back;
+                ASSERT_EQ(filtertest::readBackBytes(plain, back), 0);
+                ASSERT_EQ(back.segments.size(), 40u);
+                EXPECT_EQ(back.segments[2], L"Line \u041F\u0440\u0438\u0432\u0435\u0442 2");
+            }
+            EXPECT_TRUE(sink.bytes == plain);
+        }
     }
 }
 

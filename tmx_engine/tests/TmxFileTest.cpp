@@ -23,6 +23,7 @@
 namespace {
 
 using ScratchDir = testfiles::TempDir;
+using tmxtest::foundUnits;
 
 std::string tmxDocument(const std::string& srclang, const std::string& body) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tmx version=\"1.4\">\n<header creationtool=\"t\" srclang=\"" +
@@ -690,30 +691,6 @@ TEST(TmxFileTest, AJapaneseMemoryWithoutADeclarationReadsAndSearchesAsUtf8) {
         EXPECT_EQ(renderSegmentText(findSegment(*entry, L"ja").segment, false, false), testfiles::fromUtf8(japanese[i]))
             << "unit " << i + 1 << " after the rebuild";
     }
-}
-
-// The units whose entries a search of `query` in the target language finds, as "1 4 7" (the
-// numbers of their tuids), each entry read back and handed to check.
-std::string foundUnits(TmxFile& file, const std::wstring& query, const std::wstring& language,
-                       const std::function<void(const TmxEntry&)>& check) {
-    const SearchQuery split = SearchQuery::split(query, SearchQuery::budgetMaximum(100));
-    bool strong = false;
-    SearchResults results;
-    file.search(language, split.includeWords, split.excludeWords, split.perWordBudget, strong, results);
-    std::vector<int> tuids;
-    for (const SearchResult& r : results) {
-        const TmxEntry* entry = file.readEntry(r.entryId);
-        EXPECT_NE(entry, nullptr);
-        if (!entry)
-            continue;
-        check(*entry);
-        tuids.push_back(std::stoi(entry->tuid));
-    }
-    std::sort(tuids.begin(), tuids.end());
-    std::string text;
-    for (int id : tuids)
-        text += (text.empty() ? "" : " ") + std::to_string(id);
-    return text;
 }
 
 // A memory that declares a single-byte code page is indexed and its entries read in it, by one

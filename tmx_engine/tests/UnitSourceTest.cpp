@@ -39,6 +39,8 @@ TEST(UnitSourceTest, SourceRankTakesTheExactCodeBeforeOtherFormsOfTheLanguage) {
         {L"en", L"en-US", L"", 1},    {L"en-US", L"en", L"", 1},   {L"fr", L"en-US", L"", 0},
         {L"", L"", L"", 0},           {L"e", L"e", L"", 0},       {L"en", L"", L"", 0},
         {L"en_gb", L"en-US", L"", 1},
+        // The srclang in another spelling is the srclang itself.
+        {L"en_us", L"en-US", L"", 2}, {L"en-US", L"en_us", L"", 2}, {L"de_at", L"*all*", L"de-AT", 3},
         // Three-letter languages are no forms of two-letter ones.
         {L"fil-PH", L"fi-FI", L"", 0}, {L"fi", L"fi-FI", L"", 1},  {L"kok", L"ko", L"", 0},
         {L"ko-KR", L"kok", L"", 0},

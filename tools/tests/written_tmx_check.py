@@ -126,17 +126,23 @@ def primary(lang):
     return re.split("[-_]", lang, 1)[0]
 
 
+def code(lang):
+    """A language code as every program compares it: letter case and '-' or '_' do not count."""
+    return lang.lower().replace("_", "-")
+
+
 def kept_by(record, source, target):
     """The variants the filter must keep: the unit's source and the target's own code or its
-    regional forms (the target followed by "-"), letter case ignored. The source is one variant
-    of the source language: one with a seg before one without, the exact code before another
-    form of the language, the first of equals."""
-    source = source.lower()
-    target = target.lower()
+    regional forms (the target followed by "-"), letter case ignored and "_" taken as "-"; a bare
+    target keeps every code of its language. The source is one variant of the source language:
+    one with a seg before one without, the exact code before another form of the language, the
+    first of equals."""
+    source = code(source)
+    target = code(target)
     best = None
     chosen = None
     for i, tuv in enumerate(record["tuvs"]):
-        lang = tuv["attrib"].get(XML_LANG, "").lower()
+        lang = code(tuv["attrib"].get(XML_LANG, ""))
         if not source or primary(lang) != primary(source):
             continue
         rank = (tuv["seg"] is not None, lang == source)
@@ -144,8 +150,9 @@ def kept_by(record, source, target):
             best, chosen = rank, i
     kept = []
     for i, tuv in enumerate(record["tuvs"]):
-        lang = tuv["attrib"].get(XML_LANG, "").lower()
-        if i == chosen or lang == target or lang.startswith(target + "-"):
+        lang = code(tuv["attrib"].get(XML_LANG, ""))
+        bare = "-" not in target
+        if i == chosen or lang == target or lang.startswith(target + "-") or (bare and primary(lang) == target):
             kept.append(tuv)
     return kept
 
@@ -284,9 +291,12 @@ def check_export(args, failures, source_path, target, queries, work, dtd):
             if key in original["attrib"] and key not in item["attrib"]:
                 failures.add("%s: %s missing" % (where, key))
         for tuv in item["tuvs"]:
-            lang = tuv["attrib"].get(XML_LANG, "").lower()
-            theirs = [t for t in original["tuvs"] if t["attrib"].get(XML_LANG, "").lower() == lang]
-            expected = theirs[0]["seg"] if theirs else ("", [])
+            lang = code(tuv["attrib"].get(XML_LANG, ""))
+            theirs = [t for t in original["tuvs"] if code(t["attrib"].get(XML_LANG, "")) == lang]
+            if not theirs:
+                failures.add("%s: a %s variant, which the input unit does not hold" % (where, lang))
+                continue
+            expected = theirs[0]["seg"]
             if flatten(tuv["seg"]) != flatten(expected):
                 failures.add("%s: %s segment %r, expected %r" % (where, lang, tuv["seg"], expected))
     if exported == 0:
@@ -404,11 +414,170 @@ def check_declared_encodings(args, failures, folder):
         check_export(args, failures, path, "de", words, args.work, None)
 
 
+# codes.tmx: the code given to the filter -> the units it keeps, each with the target variant's
+# code as the memory writes it. A code with a region keeps its spellings and longer forms, a bare
+# code every form of its language, and no code keeps another language (fra, fil).
+CODE_TABLE = [
+    ("fr", {"1": "fr", "2": "fr-CA", "3": "fr_CA", "4": "FR_ca", "5": "fr-CA-x-abc", "7": "fr-Latn-CA",
+            "9": "fr-ca", "10": "fr-FR"}),
+    ("fr-CA", {"2": "fr-CA", "3": "fr_CA", "4": "FR_ca", "5": "fr-CA-x-abc", "9": "fr-ca"}),
+    ("fr_CA", {"2": "fr-CA", "3": "fr_CA", "4": "FR_ca", "5": "fr-CA-x-abc", "9": "fr-ca"}),
+    ("FR_ca", {"2": "fr-CA", "3": "fr_CA", "4": "FR_ca", "5": "fr-CA-x-abc", "9": "fr-ca"}),
+    ("fr-CA-x-abc", {"5": "fr-CA-x-abc"}),
+    ("fra", {"6": "fra"}),
+    ("SR_latn", {"8": "sr-Latn"}),
+    ("pt-br", {"8": "pt_BR"}),
+]
+# The source variant of each unit of codes.tmx (srclang en-US) where it is not written en-US: the
+# srclang in another spelling comes before another form of the language (en-GB).
+CODE_SOURCES = {"3": "EN_us", "9": "en_US"}
+
+
+def units_as_read(path):
+    """Each unit of a memory as (tuid, [(xml:lang, text of its seg), ...]), in order, read by lxml
+    where it is installed."""
+    if LXML is not None:
+        root = LXML.parse(path).getroot()
+    else:
+        root = ET.parse(path).getroot()
+    return [(tu.get("tuid"), [(tuv.get(XML_LANG), text_only(tuv.find("seg"))) for tuv in tu.findall("tuv")])
+            for tu in root.iter("tu")]
+
+
+def check_codes(args, failures, fixture):
+    """Filters the memory of codes to each code of the table and reads the copy back unit by unit:
+    the units the table names, in order, each with its source and its target variant alone."""
+    name = os.path.basename(fixture)
+    units = units_as_read(fixture)
+    for target, kept in CODE_TABLE:
+        out = os.path.join(args.work, "%s.%s.filtered.tmx" % (name, target))
+        if os.path.exists(out):
+            os.remove(out)
+        report = run_bench(args, "filter", windows_path(fixture), windows_path(out), target)
+        expected = []
+        for tuid, variants in units:
+            if tuid not in kept:
+                continue
+            source = CODE_SOURCES.get(tuid, "en-US")
+            expected.append((tuid, [v for v in variants if v[0] == source] + [v for v in variants if v[0] == kept[tuid]]))
+        got = units_as_read(out)
+        if got != expected:
+            failures.add("%s -> %s: kept %r, expected %r" % (name, target, got, expected))
+        elif "units_written: %d" % len(expected) not in report:
+            failures.add("%s -> %s: the filter says %r, the copy holds %d units" % (name, target, report, len(expected)))
+        else:
+            print("%s -> %s: the %d units of the code, each with its source and target" % (name, target, len(expected)))
+        os.remove(out)
+
+
+# codes.tmx: a language given to tmx_bench's export, in the memory's own spelling or another ->
+# the units that the search of "file" in it finds.
+EXPORT_SPELLINGS = [
+    ("sr-Latn", ["8"]), ("SR_LATN", ["8"]), ("fr-ca", ["2", "9"]), ("FR-CA", ["2", "9"]),
+    ("fr_CA", ["3", "4"]), ("pt_BR", ["8"]), ("PT-br", ["8"]),
+]
+
+
+def check_export_spellings(args, failures, fixture):
+    """Exports the hits of "file" in each language of the table: every exported unit carries the
+    text of its target variant, as the memory holds it, and the export says how many it wrote."""
+    name = os.path.basename(fixture)
+    copy = os.path.join(args.work, "spellings-" + name)
+    shutil.copyfile(fixture, copy)
+    queries = os.path.join(args.work, name + ".file.txt")
+    with open(queries, "w", encoding="utf-8") as f:
+        f.write("file\n")
+    texts = {tuid: variants for tuid, variants in units_as_read(fixture)}
+    for given, tuids in EXPORT_SPELLINGS:
+        out = os.path.join(args.work, "%s.%s.export.tmx" % (name, given))
+        if os.path.exists(out):
+            os.remove(out)
+        report = run_bench(args, "export", windows_path(copy), given, windows_path(queries), windows_path(out))
+        exported = units_as_read(out)
+        where = "%s export to %s" % (name, given)
+        if sorted(tuid for tuid, _ in exported) != tuids or "entries_written: %d" % len(tuids) not in report:
+            failures.add("%s: units %r (%s), expected %r" % (where, [t for t, _ in exported], report.strip(), tuids))
+            continue
+        for tuid, variants in exported:
+            targets = [v for v in variants if code(v[0]) != "en-us"]
+            held = [v[1] for v in texts[tuid] if targets and code(v[0]) == code(targets[0][0])]
+            if len(targets) != 1 or not targets[0][1] or [targets[0][1]] != held:
+                failures.add("%s, unit %s: target %r, the memory holds %r" % (where, tuid, targets, held))
+        print("%s: %d units, each with its target text" % (where, len(tuids)))
+        os.remove(out)
+
+
+def check_spellings_on_real_memories(args, failures):
+    """A region code in another spelling keeps, in a real memory, what the memory's own spelling
+    keeps: the copies are equal byte for byte."""
+    for name, own, others in [("multi-b.tmx", "zh-TW", ["ZH_tw", "zh_tw"]),
+                              ("pairs-b.tmx", "pt-BR", ["PT_br"]), ("pairs-b.tmx", "sr-Latn", ["SR_LATN", "sr_latn"])]:
+        path = os.path.join(args.corpus, name)
+        if not os.path.exists(path):
+            continue
+        copies = {}
+        for n, target in enumerate([own] + others):
+            # Numbered: Windows names ignore letter case.
+            out = os.path.join(args.work, "%s.%d.spelled.tmx" % (name, n))
+            report = run_bench(args, "filter", windows_path(path), windows_path(out), target)
+            units = re.search(r"units_written: (\d+)", report)
+            copies[target] = (int(units.group(1)) if units else -1, out)
+        written, first = copies[own]
+        if written <= 0:
+            failures.add("%s -> %s: %d units written" % (name, own, written))
+        with open(first, "rb") as f:
+            reference = f.read()
+        for target in others:
+            with open(copies[target][1], "rb") as f:
+                same = f.read() == reference
+            if not same or copies[target][0] != written:
+                failures.add("%s -> %s: %d units, not the %d of %s byte for byte" % (name, target, copies[target][0], written, own))
+            else:
+                print("%s -> %s: the %d units of %s, byte for byte" % (name, target, written, own))
+        for _, out in copies.values():
+            os.remove(out)
+
+
+def check_spaced_declarations(args, failures):
+    """Real memories with their declaration written with blanks, tabs and line ends around '='
+    are copied by the filter byte for byte as the memories as they are."""
+    for name, encoding in [("fr-small.tmx", "utf-8"), ("fr-small-utf16le.tmx", "utf-16-le"),
+                           ("multi-b.tmx", "utf-8"), ("pairs-b.tmx", "utf-8")]:
+        path = os.path.join(args.corpus, name)
+        if not os.path.exists(path):
+            continue
+        spaced = os.path.join(args.work, "spaced-" + name)
+        unit = 2 if encoding.startswith("utf-16") else 1
+        with open(path, "rb") as f, open(spaced, "wb") as out:
+            head = f.read(4096)
+            bom = 2 if encoding.startswith("utf-16") else 0
+            end = head.index("?>".encode(encoding)) + 2 * unit
+            declared = "UTF-16" if unit == 2 else "UTF-8"
+            out.write(head[:bom] + ("<?xml version = \"1.0\"\tencoding\r\n=\r\n'%s' ?>" % declared).encode(encoding) + head[end:])
+            shutil.copyfileobj(f, out, 1 << 20)
+        outputs = []
+        for source in (path, spaced):
+            out = source + ".fr.filtered.tmx" if source == spaced else os.path.join(args.work, name + ".fr.asis.tmx")
+            report = run_bench(args, "filter", windows_path(source), windows_path(out), "fr")
+            outputs.append((report.split("\n")[0], out))
+        with open(outputs[0][1], "rb") as a, open(outputs[1][1], "rb") as b:
+            same = a.read() == b.read()
+        if not same or outputs[0][0] != outputs[1][0]:
+            failures.add("%s with a spaced declaration: %s, as it is: %s, copies %s" %
+                         (name, outputs[1][0], outputs[0][0], "equal" if same else "differ"))
+        else:
+            print("%s with a spaced declaration: %s, the copy of the memory as it is" % (name, outputs[0][0]))
+        for _, out in outputs:
+            os.remove(out)
+        os.remove(spaced)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--wine", required=True)
     parser.add_argument("--bench", required=True)
     parser.add_argument("--fixture", required=True, action="append")
+    parser.add_argument("--codes", required=True)
     parser.add_argument("--corpus", required=True)
     parser.add_argument("--work", required=True)
     args = parser.parse_args()
@@ -421,6 +590,9 @@ def main():
         outputs = check_filter(args, failures, fixture, ["de", "fr"], args.work)
         check_no_language(failures, outputs["fr"], "frp")
         check_export(args, failures, fixture, "de-DE", ["line", "applications", "arpitan"], args.work, dtd)
+
+    check_codes(args, failures, args.codes)
+    check_export_spellings(args, failures, args.codes)
 
     fuzz_found = os.path.join(os.path.dirname(os.path.abspath(args.corpus)), "fuzz-found")
     check_fuzz_found(args, failures, fuzz_found)
@@ -447,6 +619,10 @@ def main():
             check_export(args, failures, multi, "de",
                          ["option", "assertion botched", "file", "cannot", "memory", "invalid", "error",
                           "directory", "usage", "warning", "not"], args.work, dtd)
+            # Taiwanese Chinese given in another spelling than the memory's.
+            check_export(args, failures, multi, "ZH_tw", ["file", "error", "directory"], args.work, dtd)
+        check_spellings_on_real_memories(args, failures)
+        check_spaced_declarations(args, failures)
 
     if failures.count:
         print("%d failures" % failures.count)

@@ -53,7 +53,13 @@ struct SearchOptions {
     uint32_t top = 20;
 };
 bool parseSearchOptions(const std::vector<std::wstring>& args, SearchOptions& options);
+// The language of the provider's list (Varnel's language choice) that a language given on the
+// command line names: the code as the index holds it when the given one normalises to it, else
+// the first code that is the same code in another spelling (fr_CA for fr-CA, sr-latn for
+// sr-Latn); the given code when the list holds neither.
+std::wstring listedLanguage(const TmxEntryProvider& provider, const std::wstring& given);
 // Runs every query of the file twice (warm-up, then timed) and prints a line per query and the
 // percentiles.
+// language is taken as listedLanguage names it.
 int runSearchQueries(TmxEntryProvider& provider, const std::wstring& language,
                      const std::wstring& queriesPath, const SearchOptions& options);

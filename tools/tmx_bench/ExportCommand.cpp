@@ -35,19 +35,21 @@ int commandExport(const std::vector<std::wstring>& args) {
         bench::print("load_code", static_cast<uint64_t>(code));
         return code;
     }
+    // The export job takes the code as the list names it, as Varnel hands it over.
+    const std::wstring language = listedLanguage(file, args[1]);
     std::vector<SearchResult> hits;
     std::set<uint32_t> seen;
     for (const std::wstring& query : queries) {
         const SearchQuery split = SearchQuery::split(query, SearchQuery::budgetMaximum(static_cast<int32_t>(maximum)));
         bool strong = false;
         SearchResults results;
-        file.search(args[1], split.includeWords, split.excludeWords, split.perWordBudget, strong, results);
+        file.search(language, split.includeWords, split.excludeWords, split.perWordBudget, strong, results);
         for (const SearchResult& r : results) {
             if (hits.size() < maximum && seen.insert(r.entryId).second)
                 hits.push_back(r);
         }
     }
-    ExportResultsJob job(args[3], args[1], hits, &file);
+    ExportResultsJob job(args[3], language, hits, &file);
     job.run();
     if (job.failed()) {
         std::fprintf(stderr, "the export failed\n");

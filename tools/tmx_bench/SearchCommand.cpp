@@ -1,6 +1,7 @@
 // The search loop shared by "search FILE.tmx" and "search GROUP.plexa": both run through the
 // provider interface, so a file and a group are measured the same way.
 
+#include "core/util/LanguageCode.h"
 #include "tmx_engine/SearchQuery.h"
 #include "tmx_engine/SearchResults.h"
 #include "tmx_engine/TmxEntryProvider.h"
@@ -26,8 +27,21 @@ bool parseSearchOptions(const std::vector<std::wstring>& args, SearchOptions& op
     return true;
 }
 
-int runSearchQueries(TmxEntryProvider& provider, const std::wstring& language,
+std::wstring listedLanguage(const TmxEntryProvider& provider, const std::wstring& given) {
+    const LanguageMap& languages = provider.languages();
+    const std::wstring normalised = trimAndNormaliseLanguageCode(given);
+    if (languages.count(normalised) != 0)
+        return normalised;
+    for (const auto& language : languages) {
+        if (sameLanguageCode(language.first, normalised))
+            return language.first;
+    }
+    return given;
+}
+
+int runSearchQueries(TmxEntryProvider& provider, const std::wstring& givenLanguage,
                      const std::wstring& queriesPath, const SearchOptions& options) {
+    const std::wstring language = listedLanguage(provider, givenLanguage);
     bool ok = false;
     const std::vector<std::wstring> queries = bench::readLines(queriesPath, ok);
     if (!ok) {

@@ -1,5 +1,6 @@
 #include "viewer/documents/TtxParser.h"
 
+#include "core/util/LanguageCode.h"
 #include "core/xml/XmlAttributes.h"
 #include "tmx_engine/Segment.h"
 
@@ -26,11 +27,13 @@ void TtxParser::onStartElement(const std::wstring& name, const XmlAttributes& at
         if (sourceLanguage_.empty() || targetLanguage_.empty()) {
             return; // languages not known yet
         }
-        if (language == sourceLanguage_) {
+        // Tools write the settings' codes and the Tuvs' in different letter cases (EN-US and
+        // en-US) and with either separator.
+        if (sameLanguageCode(language, sourceLanguage_)) {
             addRow();
             rowSpan_ = span_;
             inSource_ = !isEmpty;
-        } else if (language == targetLanguage_) {
+        } else if (sameLanguageCode(language, targetLanguage_)) {
             rememberTargetName(name);
             DocumentRow* row = currentRow();
             // Only the first target of the row's own unit counts.

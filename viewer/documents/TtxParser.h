@@ -2,8 +2,8 @@
 
 #include "viewer/documents/DocumentParser.h"
 
-// Reads a TTX document: one row per source "Tuv" (its "Lang" equal to the "SourceLanguage" of
-// "UserSettings"), with the target "Tuv" of the same "Tu". Text of inline elements inside a
+// Reads a TTX document: one row per source "Tuv" (its "Lang" the "SourceLanguage" of
+// "UserSettings" in any spelling: sameLanguageCode), with the target "Tuv" of the same "Tu". Text of inline elements inside a
 // "Tuv" is part of its text and their tags are not kept, except "ut": it holds the original's
 // native code, which shows as one tag and is no text of the unit.
 class TtxParser : public DocumentParser {

@@ -82,6 +82,7 @@ TEST(DocumentLookupTest, TheDocumentsTargetLanguageIsFoundInTheMemorysLanguages)
         {L"underscore", many, L"pt_PT", 4},
         {L"first of the same primary code", {{L"fr-BE", L'a'}, {L"fr-CA", L'b'}}, L"fr-FR", 0},
         {L"exact code before the same primary code", {{L"fr-BE", L'a'}, {L"fr-FR", L'b'}}, L"fr-fr", 1},
+        {L"the same code with '_' for '-'", {{L"fr-BE", L'a'}, {L"fr-CA", L'b'}}, L"FR_ca", 1},
         {L"not held", many, L"ja", -1},
         {L"no primary code alike", many, L"f", -1},
         {L"a three-letter code is no form of a two-letter one", {{L"fi", L'a'}, {L"fil-PH", L'b'}}, L"fil", 1},

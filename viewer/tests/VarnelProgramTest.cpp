@@ -1,5 +1,6 @@
 #include "core/l10n/Localization.h"
 #include "core/settings/Settings.h"
+#include "core/tests/CodePageText.h"
 #include "core/tests/ProgramRun.h"
 #include "core/tests/TestFiles.h"
 #include "ui_toolkit/Image.h"
@@ -454,6 +455,61 @@ TEST(VarnelProgramTest, AMemoryWithoutAPairSaysThereIsNothingToSearch) {
     // Opened: its index was built.
     EXPECT_NE(GetFileAttributesW((memory + L".idx").c_str()), INVALID_FILE_ATTRIBUTES);
     for (const wchar_t* name : {L"\\Varnel.exe", L"\\Varnel.cfg", L"\\template.tmx", L"\\template.tmx.idx"})
+        DeleteFileW((folder + name).c_str());
+    RemoveDirectoryW(folder.c_str());
+}
+
+// A memory whose declaration has tabs around '=' and names the code page its text is in (KOI8-R)
+// opens from the command line with no message, and a Russian word typed into the search finds its
+// unit. The screenshot is there to be looked at.
+TEST(VarnelProgramTest, OpensAMemoryWhoseDeclarationHasTabsAroundTheEquals) {
+    const std::wstring folder = makeScratchFolder(L"varnel-declaration");
+    const std::wstring program = folder + L"\\Varnel.exe";
+    const std::wstring memory = folder + L"\\koi8.tmx";
+    ASSERT_TRUE(placeProgram(folder));
+    const std::wstring open = L"\u041E\u0442\u043A\u0440\u044B\u0442\u044C";
+    ASSERT_TRUE(testfiles::writeText(
+        memory, "<?xml version=\"1.0\" encoding\t=\t\"KOI8-R\"?>\n<tmx version=\"1.4\">"
+                "<header creationtool=\"t\" srclang=\"ru\"/><body>\n"
+                "<tu><tuv xml:lang=\"ru\"><seg>" + testfiles::inCodePage(open + L" \u0444\u0430\u0439\u043B", 20866) +
+                "</seg></tuv><tuv xml:lang=\"en\"><seg>Open file</seg></tuv></tu>\n"
+                "<tu><tuv xml:lang=\"ru\"><seg>" + testfiles::inCodePage(L"\u0421\u043E\u0445\u0440\u0430\u043D\u0438\u0442\u044C", 20866) +
+                "</seg></tuv><tuv xml:lang=\"en\"><seg>Save</seg></tuv></tu>\n</body></tmx>\n"));
+
+    const realinput::CursorKeeper cursor;
+    const std::wstring png = L"varnel_declaration_with_tabs.png";
+    DeleteFileW(png.c_str());
+    bool searched = false;
+    HWND message = nullptr;
+    const programtest::ProgramRun run = programtest::runProgramUntilClosed(
+        program, L"\"" + memory + L"\"", folder, L"koi8", [&](HWND window) {
+            DWORD process = 0;
+            GetWindowThreadProcessId(window, &process);
+            programtest::waitPumping(GetCurrentProcess(), 2000);
+            message = programtest::findProcessDialog(process);
+            if (message)
+                return;
+            SetForegroundWindow(window);
+            EditSearch search;
+            EnumChildWindows(window, &EditSearch::visit, reinterpret_cast<LPARAM>(&search));
+            if (!search.found)
+                return;
+            RECT field = {};
+            GetClientRect(search.found, &field);
+            realinput::click(search.found, field.right / 2, field.bottom / 2);
+            programtest::waitPumping(GetCurrentProcess(), 300);
+            realinput::typeText(open);
+            realinput::pressKeys({VK_RETURN});
+            programtest::waitPumping(GetCurrentProcess(), 3000);
+            searched = winui::writeWindowPng(window, png);
+        });
+    EXPECT_TRUE(run.windowShown);
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(message, nullptr) << "the memory was refused";
+    EXPECT_TRUE(searched);
+    // Opened: its index was built.
+    EXPECT_NE(GetFileAttributesW((memory + L".idx").c_str()), INVALID_FILE_ATTRIBUTES);
+    for (const wchar_t* name : {L"\\Varnel.exe", L"\\Varnel.cfg", L"\\koi8.tmx", L"\\koi8.tmx.idx"})
         DeleteFileW((folder + name).c_str());
     RemoveDirectoryW(folder.c_str());
 }

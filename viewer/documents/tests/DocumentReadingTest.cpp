@@ -92,7 +92,8 @@ const ReadingCase kReadingCases[] = {
     {"ttx", L"doc.ttx", kTtx, L"DE-DE",
      {{L"Hello bold world", L"Hallo Welt", 0, L"<Tuv Lang=\"DE-DE\">Hallo Welt</Tuv>"},
       {L"No target", L"", 0, nullptr},
-      {L"Two targets", L"eins", 0, L"<Tuv Lang=\"DE-DE\">eins</Tuv>"}}},
+      {L"Two targets", L"eins", 0, L"<Tuv Lang=\"DE-DE\">eins</Tuv>"},
+      {L"case differs", L"", 0, nullptr}}},
 };
 
 class DocumentReading : public ::testing::TestWithParam<ReadingCase> {};
