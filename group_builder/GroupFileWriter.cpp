@@ -3,6 +3,7 @@
 #include "core/util/FileUtils.h"
 #include "core/util/StringUtils.h"
 #include "core/util/Utf8.h"
+#include "core/xml/XmlCharacters.h"
 #include "core/xml/XmlEntities.h"
 #include "group_builder/RelativePath.h"
 
@@ -16,11 +17,15 @@ namespace {
 const int kMaxRelativeSteps = 2;
 
 // The markup characters but the apostrophe, which never needs it inside double quotes, and the
-// white space that a reader would not give back as it stands (TAB, LF and CR in a name).
+// white space that a reader would not give back as it stands (TAB, LF and CR in a name). A
+// character that XML cannot hold (a control character pasted into a name) is left out: with it
+// no reader would open the group.
 std::wstring escapeGroupText(const std::wstring& text) {
     std::wstring out;
     out.reserve(text.size());
-    escapeXml(out, text, kXmlEscapeAmpLt | kXmlEscapeGt | kXmlEscapeQuot | kXmlEscapeCr | kXmlEscapeTabLf);
+    forEachXmlRun(text.data(), text.size(), [&](const wchar_t* run, size_t length) {
+        escapeXml(out, run, length, kXmlEscapeAmpLt | kXmlEscapeGt | kXmlEscapeQuot | kXmlEscapeCr | kXmlEscapeTabLf);
+    });
     return out;
 }
 

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <set>
+#include <new>
 
 namespace winui {
 
@@ -78,41 +78,83 @@ void startUp() {
 }
 
 UncaughtErrorReporter uncaughtErrorReporter = reportUncaughtError;
+ErrorBox errorBox = MessageBoxW;
 
-void reportUncaughtError(HWND window, UINT message, const std::wstring& what) {
-    std::fwprintf(stderr, L"Window message 0x%04X: %ls\n", message, what.c_str());
+const wchar_t* const kOutOfMemoryReport =
+    L"The last action could not be completed: there is not enough memory.\n"
+    L"Close documents or programs that are not needed, then try again.";
+
+namespace {
+
+// Set while the box is open: the box runs a message loop of its own, in which the same failure
+// may come again, and one box at a time is all a user can read.
+bool errorBoxOpen = false;
+
+// The text of the box for any failure but running out of memory; building it may itself run
+// out of memory, which the caller reports instead.
+std::wstring unexpectedErrorText(const char* what) {
+    std::wstring text = Localization::instance().getString(L"UnexpectedError") + L"\n";
+    for (const char* c = what; *c != '\0'; ++c)
+        text += static_cast<wchar_t>(static_cast<unsigned char>(*c));
+    return text;
+}
+
+// Hands the failure to the reporter; nothing it throws leaves here.
+void report(HWND window, UINT message, UncaughtError kind, const char* what) noexcept {
+    try {
+        uncaughtErrorReporter(window, message, kind, what);
+        return;
+    } catch (...) {
+    }
+    try {
+        uncaughtErrorReporter(window, message, UncaughtError::OutOfMemory, "std::bad_alloc");
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+void reportUncaughtError(HWND window, UINT message, UncaughtError kind, const char* what) {
+    std::fprintf(stderr, "Window message 0x%04X: %s\n", message, what);
     std::fflush(stderr);
 #if !defined(NDEBUG)
     std::abort();
 #else
-    // The box runs a message loop of its own, in which the same failure may come again.
-    static std::set<UINT> shown;
-    static bool showing = false;
-    if (showing || !shown.insert(message).second)
+    if (errorBoxOpen)
         return;
-    showing = true;
+    errorBoxOpen = true;
     const HWND owner = IsWindow(window) ? GetAncestor(window, GA_ROOT) : nullptr;
     wchar_t caption[256] = {};
     if (owner)
         GetWindowTextW(owner, caption, 256);
-    const std::wstring text = Localization::instance().getString(L"UnexpectedError") + L"\n" + what;
-    MessageBoxW(owner, text.c_str(), caption, MB_ICONERROR);
-    showing = false;
+    if (kind == UncaughtError::Other) {
+        try {
+            const std::wstring text = unexpectedErrorText(what);
+            errorBox(owner, text.c_str(), caption, MB_ICONERROR);
+            errorBoxOpen = false;
+            return;
+        } catch (...) {
+            // Not even the report's text fits: it is reported as what it has become.
+        }
+    }
+    errorBox(owner, kOutOfMemoryReport, caption, MB_ICONERROR);
+    errorBoxOpen = false;
 #endif
 }
 
 LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     // An exception (running out of memory in a handler, say) must not unwind through the
     // system's frames, which would end the process: it is reported, and the message counts as
-    // not handled.
+    // not handled. The report takes what the exception says as it is, with no copy.
     try {
         if (Control* control = Application::instance().windows().find(window))
             return control->dispatchMessage(message, wParam, lParam);
+    } catch (const std::bad_alloc&) {
+        report(window, message, UncaughtError::OutOfMemory, "std::bad_alloc");
     } catch (const std::exception& error) {
-        const char* what = error.what();
-        uncaughtErrorReporter(window, message, std::wstring(what, what + std::strlen(what)));
+        report(window, message, UncaughtError::Other, error.what());
     } catch (...) {
-        uncaughtErrorReporter(window, message, L"unknown exception");
+        report(window, message, UncaughtError::Other, "unknown exception");
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }

@@ -43,16 +43,30 @@ void startUp();
 // The window procedure of every window the toolkit creates or subclasses.
 LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// What a message's handler let out: running out of memory, whose report must itself need no
+// memory, or any other exception.
+enum class UncaughtError { OutOfMemory, Other };
+
 // Where the window procedure reports an exception that a message's handler let out (the window,
-// the message number and what the exception says); the message then counts as not handled. The default,
-// reportUncaughtError, writes it to stderr and shows it in a message box, one box for each
-// message number, owned by the window's top-level window, so that a handler that fails on every
-// paint does not bury the user in boxes.
+// the message number, the kind and what the exception says); the message then counts as not
+// handled. A reporter that throws in its turn is asked once more with OutOfMemory, and nothing
+// leaves the window procedure either way. The default, reportUncaughtError, writes it to stderr
+// and shows it in a message box owned by the window's top-level window: every failure its own
+// box, but never a second box while one is open (a failure that comes while the user reads the
+// box, on a paint beneath it say, goes to stderr only). An out-of-memory failure is reported
+// with fixed texts and allocates nothing.
 // A build without NDEBUG stops the program after writing it, where the fault happened. Tests
 // put their own in its place.
-using UncaughtErrorReporter = void (*)(HWND window, UINT message, const std::wstring& what);
+using UncaughtErrorReporter = void (*)(HWND window, UINT message, UncaughtError kind, const char* what);
 extern UncaughtErrorReporter uncaughtErrorReporter;
-void reportUncaughtError(HWND window, UINT message, const std::wstring& what);
+void reportUncaughtError(HWND window, UINT message, UncaughtError kind, const char* what);
+
+// The message box that reportUncaughtError shows (MessageBoxW); tests put their own in its place.
+using ErrorBox = int(WINAPI*)(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type);
+extern ErrorBox errorBox;
+
+// The fixed text of the box that reports running out of memory.
+extern const wchar_t* const kOutOfMemoryReport;
 
 // How a menu WM_COMMAND (no sender window, command id in the low word) reaches its item. The
 // menu code installs its lookup here; it returns false for an id that names no item. With no

@@ -11,6 +11,7 @@
 #include "viewer/DocumentSession.h"
 #include "viewer/DocumentViewLayout.h"
 #include "viewer/documents/TranslatableContentProvider.h"
+#include "viewer/documents/TypedTarget.h"
 
 namespace {
 
@@ -66,46 +67,15 @@ TranslatableContentProvider& DocumentView::document() const { return grid->docum
 
 bool DocumentView::hasDocument() const { return &document() != &TranslatableContentProvider::empty(); }
 
-Segment DocumentView::targetFromFieldText(const std::wstring& text) {
-    std::wstring plain;
-    plain.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n')
-            continue;
-        plain += text[i];
-    }
-    Segment segment;
-    appendSegmentText(segment, plain);
-    return segment;
-}
-
-std::wstring DocumentView::fieldTextOf(const Segment& target) {
-    const std::wstring plain = renderSegmentText(target, false, false);
-    std::wstring field;
-    field.reserve(plain.size());
-    for (size_t i = 0; i < plain.size(); ++i) {
-        if (plain[i] == L'\n' && (i == 0 || plain[i - 1] != L'\r'))
-            field += L'\r';
-        field += plain[i];
-    }
-    return field;
-}
-
 bool DocumentView::confirmTarget() {
     // The field belongs to the row it shows, which is no longer the selected one while the
     // selection moves; a field whose document is gone has nowhere to go.
     const int32_t row = shownRow_;
-    if (row < 0 || shownDocument_ != &document() || !IsWindow(targetEdit->hwnd) ||
-        document().isRowUnusable(row))
+    if (row < 0 || shownDocument_ != &document() || !IsWindow(targetEdit->hwnd))
         return false;
-    const std::wstring text = targetEdit->text();
-    if (text == shownText_)
+    if (setTypedTarget(document(), row, targetEdit->text()) != TypedTargetResult::Set)
         return false;
-    TranslatableContentProvider& doc = document();
-    const bool set = text.empty() ? doc.clearTarget(row) : doc.setTarget(row, targetFromFieldText(text));
-    if (!set)
-        return false;
-    shownText_ = text;
+    // The row and the field show the target as the document will hold it.
     grid->documentRowChanged(row);
     showRow(row);
     return true;
@@ -177,8 +147,7 @@ void DocumentView::showRow(int32_t row) {
     const bool hasRow = row >= 0 && doc.getTarget(row, target);
     shownDocument_ = &doc;
     shownRow_ = hasRow ? row : -1;
-    shownText_ = hasRow ? fieldTextOf(target) : std::wstring();
-    targetEdit->setText(shownText_);
+    targetEdit->setText(hasRow ? typedTextOf(target) : std::wstring());
     const bool unusable = hasRow && doc.isRowUnusable(row);
     SendMessageW(targetEdit->hwnd, EM_SETREADONLY, hasRow && !unusable ? FALSE : TRUE, 0);
     const wchar_t* key = hasRow ? documentRowNoteKey(documentRowState(doc.isTargetEdited(row),

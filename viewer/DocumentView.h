@@ -44,9 +44,9 @@ public:
     TranslatableContentProvider& document() const;
     bool hasDocument() const;
 
-    // Sets the field's text as the target of the row it shows when it differs from what the
-    // field was given: an empty text clears the target. False when nothing was set. Runs by
-    // itself before the selection moves and before the document changes.
+    // Sets the field's text as the target of the row it shows when it comes to another text
+    // than the row's (setTypedTarget): an empty text clears the target. False when nothing was
+    // set. Runs by itself before the selection moves and before the document changes.
     bool confirmTarget();
     // Confirms a changed target, then moves the selection by delta rows.
     void moveSelection(int32_t delta);
@@ -63,11 +63,6 @@ public:
     void onResized() override;
     void onFontChanged() override;
     void eraseBackground(HDC dc, const winui::Rect& clientRect) override;
-
-    // The segment a plain text of the field stands for, and back; line breaks are "\n" in the
-    // segment and "\r\n" in the field.
-    static Segment targetFromFieldText(const std::wstring& text);
-    static std::wstring fieldTextOf(const Segment& target);
 
     // (int32_t row): a row became the selected one.
     HandlerList rowChosen;
@@ -91,8 +86,6 @@ private:
     HandlerHolder confirmedLink_;
     HandlerHolder contextMenuLink_;
     HandlerHolder pressedLink_;
-    // The field's text as the row gave it: an unchanged field sets nothing.
-    std::wstring shownText_;
     // The row the field shows and its document; -1 for none.
     int32_t shownRow_ = -1;
     const TranslatableContentProvider* shownDocument_ = nullptr;

@@ -4,6 +4,7 @@
 #include "core/util/LanguageCode.h"
 #include "core/util/StringUtils.h"
 #include "core/util/Utf8Writer.h"
+#include "core/xml/XmlCharacters.h"
 #include "core/xml/XmlEntities.h"
 #include "tmx_engine/SegmentRenderer.h"
 #include "tmx_engine/TmxEntry.h"
@@ -12,6 +13,13 @@
 #include <memory>
 
 namespace {
+
+// Writes text without the characters that XML cannot hold (a memory may give a control
+// character through a reference such as "&#1;"): a file with one would open nowhere, and a text
+// export is read by tools that expect the same text.
+void writeXmlCharacters(Utf8Writer& out, const std::wstring& text) {
+    forEachXmlRun(text.data(), text.size(), [&out](const wchar_t* run, size_t length) { out.write(run, length); });
+}
 
 // Writes one quoted attribute: ` name="value"` with the value escaped, so that a tuid or a
 // language code holding a quote, '&' or '<' keeps the file well-formed, and one holding a tab
@@ -24,7 +32,9 @@ public:
         out_.write(name, std::char_traits<wchar_t>::length(name));
         out_.writeLiteral(L"=\"");
         escaped_.clear();
-        escapeXml(escaped_, value, kXmlEscapeAttribute);
+        forEachXmlRun(value.data(), value.size(), [this](const wchar_t* run, size_t length) {
+            escapeXml(escaped_, run, length, kXmlEscapeAttribute);
+        });
         out_.write(escaped_);
         out_.writeLiteral(L"\"");
     }
@@ -67,18 +77,18 @@ void writeTmxEntry(Utf8Writer& out, AttributeWriter& attributes, const ResultsEx
     out.writeLiteral(L">\r\n      <tuv");
     attributes.write(L" xml:lang", sourceLanguage);
     out.writeLiteral(L">\r\n        <seg>");
-    out.write(renderSegmentXml(findSegment(entry, entry.sourceLanguage).segment));
+    writeXmlCharacters(out, renderSegmentXml(findSegment(entry, entry.sourceLanguage).segment));
     out.writeLiteral(L"</seg>\r\n      </tuv>\r\n      <tuv");
     attributes.write(L" xml:lang", input.targetLanguage);
     out.writeLiteral(L">\r\n        <seg>");
-    out.write(renderSegmentXml(findSegment(entry, input.targetLanguage).segment));
+    writeXmlCharacters(out, renderSegmentXml(findSegment(entry, input.targetLanguage).segment));
     out.writeLiteral(L"</seg>\r\n      </tuv>\r\n    </tu>\r\n");
 }
 
 void writeTextEntry(Utf8Writer& out, const ResultsExportInput& input, const TmxEntry& entry) {
-    out.write(renderSegmentText(findSegment(entry, entry.sourceLanguage).segment, true, false));
+    writeXmlCharacters(out, renderSegmentText(findSegment(entry, entry.sourceLanguage).segment, true, false));
     out.writeLiteral(L"\t");
-    out.write(renderSegmentText(findSegment(entry, input.targetLanguage).segment, true, false));
+    writeXmlCharacters(out, renderSegmentText(findSegment(entry, input.targetLanguage).segment, true, false));
     out.writeLiteral(L"\r\n");
 }
 

@@ -118,17 +118,26 @@ TEST(GroupFileWriterTest, WritesTheExactFileText) {
 }
 
 TEST(GroupFileWriterTest, TextIsUtf8WithCharactersBeyondTheBasicPlaneInFourBytes) {
-    const std::wstring name = {0x007F, 0x07FF, 0x0800, 0xFFFF, 0xD83D, 0xDE00, 0xD800, L'x', 0xDC00};
+    const std::wstring name = {0x007F, 0x07FF, 0x0800, 0xFFFD, 0xD83D, 0xDE00, 0xD800, L'x', 0xDC00};
     const std::string text = formatGroupFile(L"C:\\g.plexa", {GroupEntry{L"C:\\a.tmx", name, 0}});
     const std::string expected = "\x7F"
                                  "\xDF\xBF"
                                  "\xE0\xA0\x80"
-                                 "\xEF\xBF\xBF"
+                                 "\xEF\xBF\xBD"
                                  "\xF0\x9F\x98\x80" // U+1F600 from its surrogate pair
-                                 "\xED\xA0\x80"     // lone high surrogate
-                                 "x"
-                                 "\xED\xB0\x80"; // lone low surrogate
+                                 "x";               // the lone surrogates around it left out
     EXPECT_NE(text.find("shortName=\"" + expected + "\""), std::string::npos);
+}
+
+// A name pasted with control characters in it (a word processor's line break, U+0001) keeps the
+// group file XML: they are left out, TAB is kept as a reference, and the group reads back.
+TEST(GroupFileWriterTest, CharactersThatXmlCannotHoldAreLeftOut) {
+    const std::wstring name = L"Tab\tA\x01" L"B\x0B" L"C\x0C" L"D\x1F" L"E\xFFFE" L"F\xFFFF";
+    const std::string text = formatGroupFile(L"C:\\TM\\g.plexa", {GroupEntry{L"C:\\TM\\a\x01.tmx", name, 0}});
+    EXPECT_EQ(text, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                    "<plexa>\r\n"
+                    "  <tmxfile shortName=\"Tab&#9;ABCDEF\" color=\"0\">a.tmx</tmxfile>\r\n"
+                    "</plexa>\r\n");
 }
 
 TEST(GroupFileWriterTest, SavingReplacesTheFileAndLeavesNothingElseBehind) {

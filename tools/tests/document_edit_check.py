@@ -23,19 +23,20 @@ from translate.storage import xliff
 XLIFF_NS = "urn:oasis:names:tc:xliff:document:1.2"
 CODE = ("bpt", "ept", "it", "ph", "ut")
 
-# (fixture, row, text, expected: None for an accepted edit, else words of the refusal)
+# (fixture, row, text, expected: None for an accepted edit, else words of the refusal). The texts
+# differ from the rows' own: a row given its own text is not edited at all.
 CASES = [
     ("segments-en-de.sdlxliff", 0, "Datei & <Ordner> \u00f6ffnen", None),
     ("segments-en-de.sdlxliff", 3, "Oft speichern.", None),
     ("segments-en-de.sdlxliff", 1, "Neu", "split into several segments"),
     ("segments-en-de.sdlxliff", 2, "Neu", "one of its segments as locked"),
     ("segments-en-de.sdlxliff", 4, "Neu", "the unit is locked"),
-    ("code-en-de.xlf", 0, "Der flinke Fuchs.", None),
+    ("code-en-de.xlf", 0, "Der schnelle Fuchs.", None),
     ("code-en-de.xlf", 0, "", None),
-    ("code-en-de.xlf", 1, "Zeilenumbruch", None),
+    ("code-en-de.xlf", 1, "Zeilen umbrechen", None),
     ("code-en-de.xlf", 3, "Dr\u00fccken Sie die Eingabetaste.", None),
     ("code-en-de.xlf", 2, "Neu", "split into several segments"),
-    ("code-en-de.ttx", 0, "Klicken Sie auf Drucken.", None),
+    ("code-en-de.ttx", 0, "Klicken Sie auf Senden.", None),
     ("code-en-de.ttx", 1, "Fett verwenden.", None),
 ]
 

@@ -1,11 +1,12 @@
 // document FILE [ROW TEXT]: lists a bilingual document's rows, or sets one row's target to a
-// plain text and saves the document.
+// plain text, as typed into the window's field, and saves the document.
 
 #include "tmx_engine/Segment.h"
 #include "tmx_engine/SegmentRenderer.h"
 #include "tools/tmx_bench/BenchCommands.h"
 #include "tools/tmx_bench/BenchSupport.h"
 #include "viewer/documents/DocumentFactory.h"
+#include "viewer/documents/TypedTarget.h"
 
 #include <cstdio>
 #include <memory>
@@ -82,11 +83,16 @@ int commandDocument(const std::vector<std::wstring>& args) {
         line("error: no such row");
         return 1;
     }
-    Segment target;
-    appendSegmentText(target, args[2]);
-    if (!document->setTarget(static_cast<int32_t>(row), target)) {
+    // As typed into the window's field: a text that the row already reads leaves it as it is.
+    switch (setTypedTarget(*document, static_cast<int32_t>(row), args[2])) {
+    case TypedTargetResult::Unchanged:
+        line("the row's target already reads so: the document is left as it was");
+        return 0;
+    case TypedTargetResult::Refused:
         line(std::string("error: ") + refusalText(document->rowRefusal(static_cast<int32_t>(row))));
         return 1;
+    case TypedTargetResult::Set:
+        break;
     }
     if (!document->save()) {
         line("error: the document could not be written (read-only, in use, or the disk is full)");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -441,8 +442,9 @@ namespace {
 
 std::vector<std::wstring> uncaughtReports;
 
-void recordUncaught(HWND, UINT message, const std::wstring& what) {
-    uncaughtReports.push_back(std::to_wstring(message) + L" " + what);
+void recordUncaught(HWND, UINT message, winui::UncaughtError kind, const char* what) {
+    uncaughtReports.push_back(std::to_wstring(message) + (kind == winui::UncaughtError::OutOfMemory ? L" memory " : L" ") +
+                              std::wstring(what, what + std::strlen(what)));
 }
 
 } // namespace
@@ -470,7 +472,7 @@ TEST(ControlTest, AnExceptionFromAHandlerDoesNotLeaveTheWindowProcedure) {
     EXPECT_EQ(SendMessageW(top.hwnd, WM_TIMER, 42, 0), 0);
     EXPECT_EQ(thrown, 2);
     winui::uncaughtErrorReporter = before;
-    EXPECT_EQ(uncaughtReports, (std::vector<std::wstring>{std::to_wstring(WM_APP + 7) + L" std::bad_alloc",
+    EXPECT_EQ(uncaughtReports, (std::vector<std::wstring>{std::to_wstring(WM_APP + 7) + L" memory std::bad_alloc",
                                                           std::to_wstring(WM_TIMER) + L" handler failed"}));
     top.calls.clear();
     SendMessageW(top.hwnd, WM_APP + 8, 2, 0);

@@ -6,6 +6,7 @@
 #include "tmx_engine/Segment.h"
 #include "tmx_engine/SegmentRenderer.h"
 #include "viewer/documents/DocumentEncoding.h"
+#include "viewer/documents/TypedTarget.h"
 
 #include <algorithm>
 #include <new>
@@ -234,7 +235,9 @@ bool BilingualDocument::setTarget(int32_t row, const Segment& target) {
     if (editable == nullptr) {
         return false;
     }
-    editable->editedTarget = target;
+    // Whatever gives the target, no character that XML cannot hold reaches the file: the row
+    // shows at once what the save will write.
+    editable->editedTarget = xmlSafeTarget(target);
     editable->flags |= kRowTargetEdited;
     return true;
 }

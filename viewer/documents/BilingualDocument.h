@@ -28,7 +28,7 @@ public:
     bool getSource(int32_t row, Segment& out) const override;
     bool getTarget(int32_t row, Segment& out) const override;
     // Refuses a row without source text, which a save could not place, and a row flagged
-    // unusable or locked.
+    // unusable or locked. The target is kept as a document can hold it (xmlSafeTarget).
     bool setTarget(int32_t row, const Segment& target) override;
     // Sets an empty target: the row is marked as edited and keeps its other flags; refuses the
     // rows that setTarget refuses.

@@ -2,6 +2,7 @@
 
 #include "core/l10n/Localization.h"
 #include "core/settings/Settings.h"
+#include "tmx_engine/SegmentClipboard.h"
 #include "tmx_engine/SegmentRenderer.h"
 #include "ui_toolkit/ComboBox.h"
 #include "ui_toolkit/Edit.h"
@@ -15,6 +16,7 @@
 #include "viewer/documents/BilingualDocument.h"
 #include "viewer/documents/DocumentFactory.h"
 #include "viewer/documents/TranslatableContentProvider.h"
+#include "viewer/documents/TypedTarget.h"
 #include "viewer/documents/XliffContentProvider.h"
 #include "viewer/tests/DocumentViewTestSupport.h"
 #include "viewer/tests/LookupTestSupport.h"
@@ -224,6 +226,57 @@ TEST_F(DocumentViewWindowTest, TypedTargetIsSavedIntoItsUnitAlone) {
     const std::string parsed = documenttest::checkWithSystemParser(folder, "diffutils.xlf");
     if (parsed == "skipped")
         std::printf("python3 is missing: the saved document was not given to the system's XML parser\n");
+    else
+        EXPECT_EQ(parsed, "parsed");
+}
+
+// A text copied from a word processor holds its manual line break (U+000B), its page break
+// (U+000C) and a stray control character: pasted into the field with Ctrl+V and confirmed with
+// Return, the row takes the breaks as line feeds and leaves the control character out, the field
+// shows the same when the row is chosen again, and Ctrl+S writes exactly that: a document lxml
+// reads, changed only in that unit.
+TEST_F(DocumentViewWindowTest, APastedManualLineBreakIsSavedAsALineFeed) {
+    documenttest::WorkFolder folder(L"pasted-break");
+    const std::wstring copy = folder.file(L"diffutils.xlf");
+    SetFileAttributesW(copy.c_str(), FILE_ATTRIBUTE_NORMAL);
+    const PartialCopy original = makePartialCopy(corpus, copy);
+    ASSERT_FALSE(original.bytes.empty());
+    openFromCommandLine(copy);
+    DocumentView& view = *form->documentView();
+    SetFocus(view.targetEdit->hwnd);
+    settle();
+    for (int i = 0; i < 3; ++i)
+        pressKey(VK_DOWN);
+    ASSERT_EQ(view.grid->selectedRow(), 3);
+
+    const std::wstring pasted = L"Zeile eins\x0B" L"zwei\x01" L"drei\x0C";
+    ASSERT_TRUE(putClipboardText(pasted, form->hwnd));
+    pressKey('V', true);
+    EXPECT_EQ(view.targetEdit->text(), pasted) << "the field takes what was pasted";
+    pressKey(VK_RETURN);
+    ASSERT_EQ(view.grid->selectedRow(), 4);
+    EXPECT_EQ(plainTarget(*form->document(), 3), L"Zeile eins\nzweidrei\n");
+    pressKey(VK_UP);
+    ASSERT_EQ(view.grid->selectedRow(), 3);
+    EXPECT_EQ(view.targetEdit->text(), L"Zeile eins\r\nzweidrei\r\n");
+    EXPECT_FALSE(form->document()->isTargetEdited(4)) << "an unchanged field edits nothing";
+
+    pressKey('S', true);
+    EXPECT_TRUE(pumpUntil([&] { return !form->document()->isTargetEdited(3); }, 10000));
+    EXPECT_EQ(plainTarget(*form->document(), 3), L"Zeile eins\nzweidrei\n") << "the row shows what was saved";
+    EXPECT_EQ(view.targetEdit->text(), L"Zeile eins\r\nzweidrei\r\n");
+    ASSERT_TRUE(documenttest::screenshot(form->hwnd, L"viewer_document_pasted_break.png"));
+
+    const std::string saved = testfiles::readText(copy);
+    const size_t tail = original.bytes.size() - original.unitEnd;
+    ASSERT_GT(saved.size(), original.unitEnd);
+    EXPECT_EQ(saved.substr(0, original.unitStart), original.bytes.substr(0, original.unitStart));
+    EXPECT_EQ(saved.substr(saved.size() - tail), original.bytes.substr(original.unitEnd));
+    const std::string unit = saved.substr(original.unitStart, saved.size() - tail - original.unitStart);
+    EXPECT_NE(unit.find(">Zeile eins\nzweidrei\n</target>"), std::string::npos) << unit;
+    const std::string parsed = documenttest::checkWithSystemParser(folder, "diffutils.xlf");
+    if (parsed == "skipped")
+        std::printf("python3 is missing: the saved document was not given to lxml\n");
     else
         EXPECT_EQ(parsed, "parsed");
 }
@@ -713,7 +766,7 @@ TEST_F(DocumentViewWindowTest, TypingLeftByAClickIsKeptSavedAndAskedAbout) {
     EXPECT_FALSE(form->document()->isTargetEdited(3));
     Segment shown;
     form->document()->getTarget(3, shown);
-    EXPECT_EQ(view.targetEdit->text(), DocumentView::fieldTextOf(shown));
+    EXPECT_EQ(view.targetEdit->text(), typedTextOf(shown));
     EXPECT_TRUE(view.hasUnsavedEdits());
     EXPECT_EQ(GetFocus(), view.targetEdit->hwnd);
     // The row left behind in sight, with its edited band.

@@ -4,6 +4,7 @@
 #include "tmx_engine/TmxFile.h"
 #include "viewer/ExportResultsJob.h"
 #include "viewer/ResultsExportWriter.h"
+#include "viewer/tests/DocumentViewTestSupport.h"
 #include "viewer/tests/FakeProvider.h"
 
 #include <gtest/gtest.h>
@@ -330,3 +331,43 @@ TEST(ResultsExportTest, RefusedBytesAreAFailure) {
 }
 
 } // namespace
+
+// A memory may give control characters through references (&#1;, a word processor's &#11;) in a
+// segment and in an attribute: the export leaves them out, so that the TMX stays XML for lxml and
+// the text holds only what a reader expects.
+TEST(ResultsExportTest, CharactersThatXmlCannotHoldAreLeftOut) {
+    documenttest::WorkFolder folder(L"export-controls");
+    const std::wstring memory = folder.file(L"m.tmx");
+    ASSERT_TRUE(testfiles::writeText(memory,
+        "<tmx version=\"1.4\"><header creationtool=\"t\" srclang=\"en\"/><body>"
+        "<tu tuid=\"a&#1;b\" creationid=\"x&#xFFFE;y\"><tuv xml:lang=\"en\"><seg>Line&#11;break &#12;page</seg></tuv>"
+        "<tuv xml:lang=\"de\"><seg>Zeile&#1;n <ph x=\"1\"/>umbruch&#31;</seg></tuv></tu></body></tmx>"));
+    TmxFile file;
+    ASSERT_EQ(file.load(memory), kLoaded);
+    ASSERT_EQ(findSegment(*file.readEntry(0), L"en").segment.empty(), false);
+    const std::vector<SearchResult> results = resultsFor({0});
+    ResultsExportInput input;
+    input.provider = &file;
+    input.targetLanguage = L"de";
+    input.results = &results;
+    for (ExportFormat format : {ExportFormat::Tmx, ExportFormat::Text}) {
+        MemorySink sink;
+        ASSERT_TRUE(writeResults(format, sink, input, nullptr));
+        for (char c : sink.bytes)
+            EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\r' && c != '\n')
+                << "control byte " << static_cast<int>(c);
+        EXPECT_EQ(sink.bytes.find("\xEF\xBF\xBE"), std::string::npos);
+        if (format == ExportFormat::Text) {
+            EXPECT_EQ(sink.bytes, "Linebreak page\tZeilen {1}umbruch\r\n");
+            continue;
+        }
+        EXPECT_NE(sink.bytes.find("tuid=\"ab\""), std::string::npos);
+        EXPECT_NE(sink.bytes.find("creationid=\"xy\""), std::string::npos);
+        EXPECT_NE(sink.bytes.find("<seg>Linebreak page</seg>"), std::string::npos);
+        const std::wstring exported = folder.file(L"export.tmx");
+        ASSERT_TRUE(testfiles::writeText(exported, sink.bytes));
+        const std::string parsed = documenttest::checkWithSystemParser(folder, "export.tmx");
+        if (parsed != "skipped")
+            EXPECT_EQ(parsed, "parsed");
+    }
+}

@@ -9,6 +9,7 @@
 #include "ui_toolkit/values/Rect.h"
 #include "tmx_engine/SegmentElement.h"
 #include "viewer/DocumentView.h"
+#include "viewer/documents/TypedTarget.h"
 #include "viewer/documents/XliffContentProvider.h"
 #include "viewer/tests/DocumentViewTestSupport.h"
 #include "viewer/tests/ViewerTestSupport.h"
@@ -306,7 +307,7 @@ TEST(VarnelProgramTest, OpensADocumentFromItsCommandLineAndShowsItsRows) {
     ASSERT_GT(expected.rowCount(), 0);
     Segment firstTarget;
     expected.getTarget(0, firstTarget);
-    const std::wstring field = DocumentView::fieldTextOf(firstTarget);
+    const std::wstring field = typedTextOf(firstTarget);
 
     std::vector<std::wstring> shownTexts;
     const programtest::ProgramRun run = programtest::runProgramUntilClosed(

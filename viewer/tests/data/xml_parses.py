@@ -1,9 +1,11 @@
-# Writes "parsed" to the second path when the first is well-formed XML, else the parser's error.
+# Writes "parsed" to the second path when the first is well-formed XML for lxml, else the
+# parser's error.
 import sys
-import xml.etree.ElementTree as ElementTree
+
+from lxml import etree
 
 try:
-    ElementTree.parse(sys.argv[1])
+    etree.parse(sys.argv[1])
     result = "parsed"
 except Exception as error:
     result = "error: %s" % error
