@@ -44,6 +44,10 @@ CASES = [
     ("prefixed-segments.xlf", 2, "Speichern", None),
     # Text outside the target's only marker: the unit counts as split.
     ("text-outside-marker.xlf", 0, "Neu", "split into several segments"),
+    # A segment's locked="1" locks as "true" does, in any case; "0" does not.
+    ("locked-one.sdlxliff", 0, "Neu", "one of its segments as locked"),
+    ("locked-one.sdlxliff", 1, "Neu", "one of its segments as locked"),
+    ("locked-one.sdlxliff", 2, "Drucken", None),
 ]
 
 failures = []

@@ -971,7 +971,8 @@ TEST_F(DocumentViewWindowTest, SegmentsKeepTheirMarkersAndCodeStaysOutOfTheField
 // Units of one segment under an XLIFF prefix take typing in each kind of target (a plain one, none,
 // an empty marker) and are saved inside markers of their own prefix, which a namespace-aware
 // reader finds; a target with text outside its only marker is grey, says it is segmented and
-// takes no typing, and its file stays as it was; an XLIFF 2 document chosen in the open dialog
+// takes no typing, and its file stays as it was; a segment locked="1" takes none either; an
+// XLIFF 2 document chosen in the open dialog
 // says what it is and what can be opened.
 TEST_F(DocumentViewWindowTest, PrefixedSegmentsTextOutsideAMarkerAndXliff2AreWorkedWithRealKeys) {
     documenttest::WorkFolder folder(L"segment-markers");
@@ -1030,6 +1031,35 @@ TEST_F(DocumentViewWindowTest, PrefixedSegmentsTextOutsideAMarkerAndXliff2AreWor
     ASSERT_TRUE(documenttest::screenshot(form->hwnd, L"viewer_document_text_outside_marker.png"));
     pressKey(VK_RETURN);
     EXPECT_FALSE(form->document()->isTargetEdited(0));
+
+    // A segment locked="1" is locked as one locked="true" is; locked="0" takes typing.
+    const std::wstring locked = folder.file(L"locked-one.sdlxliff");
+    ASSERT_TRUE(documenttest::copyDocument(L"" TEST_DATA_DIR "/locked-one.sdlxliff", locked));
+    std::string lockedExpected = testfiles::readText(locked);
+    const std::string print = "mid=\"3\">Druck</mrk>";
+    ASSERT_NE(lockedExpected.find(print), std::string::npos);
+    lockedExpected.replace(lockedExpected.find(print), print.size(), "mid=\"3\">Drucken</mrk>");
+    openFromCommandLine(locked);
+    ASSERT_EQ(form->document()->rowCount(), 3);
+    ASSERT_EQ(grid.selectedRow(), 0);
+    EXPECT_NE(view.note->text().find(Localization::instance().getString(L"DocumentRowSegmentLocked")),
+              std::wstring::npos);
+    typeText(L"x");
+    EXPECT_EQ(view.targetEdit->text(), L"Copyright 2026 Example Ltd.");
+    pressKey(VK_RETURN);
+    EXPECT_FALSE(form->document()->isTargetEdited(0));
+    ASSERT_EQ(grid.selectedRow(), 1);
+    EXPECT_TRUE(form->document()->isRowUnusable(1));
+    pressKey(VK_DOWN);
+    ASSERT_EQ(grid.selectedRow(), 2);
+    pressKey('A', true);
+    typeText(L"Drucken");
+    pressKey(VK_RETURN);
+    EXPECT_TRUE(form->document()->isTargetEdited(2));
+    ASSERT_TRUE(documenttest::screenshot(form->hwnd, L"viewer_document_locked_one.png"));
+    pressKey('S', true);
+    ASSERT_TRUE(pumpUntil([&] { return !form->document()->isTargetEdited(2); }, 10000));
+    EXPECT_EQ(testfiles::readText(locked), lockedExpected);
 
     // Chosen in the real open dialog: the message box (pictured) says it is XLIFF 2, and no
     // document stays open.
