@@ -64,8 +64,10 @@ DocumentSession::OpenResult DocumentSession::open(const std::wstring& path) {
     close();
     std::unique_ptr<TranslatableContentProvider> opened = openTranslatableDocument(path);
     if (!opened || opened->failed()) {
+        // An XLIFF 2 document is read well enough to know it: say so, and what can be opened.
+        const wchar_t* key = opened && opened->isXliff2() ? L"Xliff2Document" : L"ErrorOpeningFile";
         opened.reset();
-        message(L"ErrorOpeningFile", MB_ICONERROR);
+        message(key, MB_ICONERROR);
         return OpenResult::Unreadable;
     }
     if (opened->rowCount() == 0) {

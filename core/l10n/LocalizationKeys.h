@@ -11,6 +11,7 @@ inline constexpr const wchar_t* kLocalizationKeys[] = {
     // Messages shared by the programs
     L"ErrorOpeningFile",
     L"NoUnitsInDocument",
+    L"Xliff2Document",
     L"ErrorWritingFile",
     L"UnsupportedFileFormat",
     L"UnexpectedError",

@@ -13,6 +13,7 @@ says so where it is not.
 
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -38,6 +39,16 @@ CASES = [
     ("code-en-de.xlf", 2, "Neu", "split into several segments"),
     ("code-en-de.ttx", 0, "Klicken Sie auf Senden.", None),
     ("code-en-de.ttx", 1, "Fett verwenden.", None),
+    # Units under an XLIFF prefix: every marker written or reopened is an element of the prefix.
+    ("prefixed-segments.xlf", 0, "\u00d6ffnen", None),
+    ("prefixed-segments.xlf", 1, "Schlie\u00dfen", None),
+    ("prefixed-segments.xlf", 2, "Speichern", None),
+    # Text outside the target's only marker: the unit counts as split.
+    ("text-outside-marker.xlf", 0, "Neu", "split into several segments"),
+    # A segment's locked="1" locks as "true" does, in any case; "0" does not.
+    ("locked-one.sdlxliff", 0, "Neu", "one of its segments as locked"),
+    ("locked-one.sdlxliff", 1, "Neu", "one of its segments as locked"),
+    ("locked-one.sdlxliff", 2, "Drucken", None),
 ]
 
 failures = []
@@ -77,7 +88,11 @@ def target_of(unit, path):
 
 
 def segment_markers(element):
-    return [e for e in element.iter() if local(e) == "mrk" and e.get("mtype") == "seg"]
+    """The segment markers inside the element that are of its own namespace: a marker in no
+    namespace inside a prefixed target is no segment to a namespace-aware reader."""
+    namespace = etree.QName(element).namespace
+    return [e for e in element.iter()
+            if local(e) == "mrk" and e.get("mtype") == "seg" and etree.QName(e).namespace == namespace]
 
 
 def seg_source(unit):
@@ -102,12 +117,9 @@ def unit_span(data, path, row):
                 starts.append((at, end + len(close_tag)))
             at = text.find(open_tag + " ", end)
     else:
-        starts = []
-        at = text.find("<trans-unit")
-        while at >= 0:
-            end = text.find("</trans-unit>", at) + len("</trans-unit>")
-            starts.append((at, end))
-            at = text.find("<trans-unit", end)
+        # With or without a prefix.
+        starts = list(zip([m.start() for m in re.finditer(r"<(?:[\w.-]+:)?trans-unit[\s>]", text)],
+                          [m.end() for m in re.finditer(r"</(?:[\w.-]+:)?trans-unit\s*>", text)]))
     start, end = starts[row]
     if utf16:
         return 2 + 2 * start, 2 + 2 * end

@@ -7,7 +7,8 @@ unless the nearest "translate" of the unit or a group around it says "no" (worke
 lxml); each editable row takes an edit saved in place, after which the document is well-formed,
 the unit holds the new text in a target of the XLIFF namespace, every other unit reads as before,
 and the bytes outside the unit are unchanged. A locked row refuses the edit. A document without a
-unit of the XLIFF namespace is refused with a message.
+unit of the XLIFF namespace is refused with a message, and an XLIFF 2 document (its root in the
+XLIFF 2 namespace, or of version 2.x) with a message of its own and exit code 1.
 
 Memories: a memory with processing instructions between and inside its units is searched, and each
 word finds as many units as a plain scan of the file; its filtered copy is well-formed and keeps
@@ -74,9 +75,29 @@ def toolkit_units(path):
     return xliff.xlifffile.parsefile(path).units
 
 
+XLIFF2_NAMESPACE = "urn:oasis:names:tc:xliff:document:2.0"
+XLIFF2_MESSAGE = "XLIFF 2 documents cannot be opened; XLIFF 1.x, SDLXLIFF and TTX documents can."
+
+
+def is_xliff2(path):
+    root = etree.parse(path).getroot()
+    return etree.QName(root).namespace == XLIFF2_NAMESPACE or re.match(r"2(\.|$)", root.get("version", "").strip())
+
+
 def check_document(args, failures, path):
     name = os.path.basename(path)
     code, listing = bench(args, "document", windows_path(path))
+    if is_xliff2(path):
+        before = open(path, "rb").read()
+        if code != 1 or XLIFF2_MESSAGE not in listing:
+            failures.append("%s: XLIFF 2, but the console tool said (%d) %r" % (name, code, listing))
+        copy = os.path.join(args.work, "edit-" + name)
+        shutil.copyfile(path, copy)
+        code, out = bench(args, "document", windows_path(copy), "0", "Neu")
+        if code != 1 or XLIFF2_MESSAGE not in out or open(copy, "rb").read() != before:
+            failures.append("%s: XLIFF 2 took an edit (%d) %r" % (name, code, out))
+        print("%-40s refused as XLIFF 2" % name)
+        return 0
     units = xliff_units(path)
     if not units:
         if code == 0 or "no translation unit" not in listing:

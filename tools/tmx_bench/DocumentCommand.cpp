@@ -56,7 +56,9 @@ int commandDocument(const std::vector<std::wstring>& args) {
         return 1;
     }
     if (document->failed()) {
-        line("error: the document cannot be read");
+        line(document->isXliff2()
+                 ? "error: XLIFF 2 documents cannot be opened; XLIFF 1.x, SDLXLIFF and TTX documents can."
+                 : "error: the document cannot be read");
         return 1;
     }
     if (document->rowCount() == 0) {

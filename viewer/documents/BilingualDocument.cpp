@@ -77,8 +77,10 @@ bool findAttributeValue(const std::wstring& tag, const std::wstring& name, size_
     }
 }
 
-// The text of a marker that a one-segment unit's target gets where it has none.
-std::wstring segmentMarkerStartTag(const std::wstring& mid) {
+// The start and end tags of a marker that a one-segment unit's target gets where it has none,
+// under the prefix of the element it goes into: one under an XLIFF prefix is in no namespace
+// without it.
+std::wstring segmentMarkerStartTag(const std::wstring& prefix, const std::wstring& mid) {
     std::wstring escaped;
     for (wchar_t c : mid) {
         switch (c) {
@@ -88,10 +90,18 @@ std::wstring segmentMarkerStartTag(const std::wstring& mid) {
         default: escaped += c;
         }
     }
-    return L"<mrk mtype=\"seg\" mid=\"" + escaped + L"\">";
+    return L"<" + prefix + L"mrk mtype=\"seg\" mid=\"" + escaped + L"\">";
 }
 
-const wchar_t* const kSegmentMarkerEndTag = L"</mrk>";
+std::wstring segmentMarkerEndTag(const std::wstring& prefix) {
+    return L"</" + prefix + L"mrk>";
+}
+
+// The prefix of an element name with its colon ("x:" of "x:target"); empty for none.
+std::wstring prefixOf(const std::wstring& name) {
+    const size_t colon = name.find(L':');
+    return colon == std::wstring::npos ? std::wstring() : name.substr(0, colon + 1);
+}
 
 } // namespace
 
@@ -352,11 +362,13 @@ bool BilingualDocument::writeDocument(ReplacementFile& out) {
             r.editedTarget, (r.flags & kRowCdata) != 0, encoding_, codePage_, entities_);
         // A unit of one segment keeps it: the text goes inside the target's marker, or into a
         // new marker of the source segment's mid where the target has none.
+        // The marker takes the prefix of the target it goes into, or of the unit for a new one.
         if (r.segmentCount == 1 && !r.hasTargetMarker()) {
+            const std::wstring prefix = r.hasTarget() ? prefixOf(r.targetName) : r.namePrefix;
             std::string marked;
-            appendEncodedText(marked, segmentMarkerStartTag(r.segmentId), encoding_, codePage_);
+            appendEncodedText(marked, segmentMarkerStartTag(prefix, r.segmentId), encoding_, codePage_);
             marked += content;
-            appendEncodedText(marked, kSegmentMarkerEndTag, encoding_, codePage_);
+            appendEncodedText(marked, segmentMarkerEndTag(prefix), encoding_, codePage_);
             content = std::move(marked);
         }
         if (r.hasTarget() && r.editedTarget.empty() && (r.flags & kRowTargetDoneState) != 0) {
@@ -370,7 +382,7 @@ bool BilingualDocument::writeDocument(ReplacementFile& out) {
         }
         if (r.segmentCount == 1 && r.hasTargetMarker()) {
             if (!writeInto(r.markerContentStart, r.markerContentEnd, r.markerEnd, r.markerSelfClosing,
-                           L"mrk", content)) {
+                           r.markerName, content)) {
                 return false;
             }
         } else if (r.hasTarget()) {

@@ -63,6 +63,8 @@ struct DocumentRow {
     int64_t markerContentEnd = kNoPosition;
     int64_t markerEnd = kNoPosition;
     bool markerSelfClosing = false;
+    // The marker's element name as written ("mrk", "x:mrk"): a reopened marker is closed by it.
+    std::wstring markerName;
     // The target's elements before the marker's content and from its end tag on.
     size_t markerOpenIndex = 0;
     size_t markerCloseIndex = 0;

@@ -28,6 +28,9 @@ public:
     TranslatableContentProvider& operator=(const TranslatableContentProvider&) = delete;
 
     virtual bool failed() const { return true; }
+    // Whether the document failed because it is XLIFF 2, which is not read (the user is told so
+    // rather than that the file is unreadable).
+    virtual bool isXliff2() const { return false; }
     virtual std::wstring path() const { return std::wstring(); }
     // The language the document is translated into, as the document names it; empty when it
     // names none.

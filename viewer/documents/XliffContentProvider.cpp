@@ -9,7 +9,9 @@ XliffContentProvider::XliffContentProvider(const std::wstring& path) : Bilingual
 
 bool XliffContentProvider::parse(XmlFileStream& stream, std::vector<DocumentRow>& rows) {
     XliffParser parser(stream);
-    if (!parser.parseDocument()) {
+    const bool parsed = parser.parseDocument();
+    xliff2_ = parser.isXliff2();
+    if (!parsed) {
         return false;
     }
     rows = std::move(parser.rows());

@@ -36,6 +36,32 @@ bool isSegmentMarker(const std::wstring& name, const XmlAttributes& attributes) 
     return name == L"mrk" && attributes.get(L"mtype") == L"seg";
 }
 
+// A boolean attribute as XML Schema writes it: "true" or "1" (any case, blanks around).
+bool isTrue(const std::wstring& value) {
+    const std::wstring trimmed = toLowerCase(trim(value));
+    return trimmed == L"true" || trimmed == L"1";
+}
+
+// The blanks and line ends that lay a document out; any other text is content.
+bool isLayoutOnly(const std::wstring& text) {
+    return text.find_first_not_of(L" \t\r\n") == std::wstring::npos;
+}
+
+// A root of XLIFF 2: in its namespace (which 2.1 and 2.2 keep), or an "xliff" whose version is 2
+// or 2.x. Such a document has units of another shape, which this reader does not know.
+bool isXliff2Root(const std::wstring& rawName, const XmlAttributes& attributes) {
+    const size_t colon = rawName.find(L':');
+    const std::wstring prefix = colon == std::wstring::npos ? std::wstring() : rawName.substr(0, colon);
+    const std::wstring namespaceAttribute = prefix.empty() ? std::wstring(L"xmlns") : L"xmlns:" + prefix;
+    if (attributes.get(namespaceAttribute) == L"urn:oasis:names:tc:xliff:document:2.0") {
+        return true;
+    }
+    const std::wstring localName = colon == std::wstring::npos ? rawName : rawName.substr(colon + 1);
+    const std::wstring version = trim(attributes.get(L"version"));
+    return localName == L"xliff" && version.compare(0, 1, L"2") == 0 &&
+           (version.size() == 1 || version[1] == L'.');
+}
+
 } // namespace
 
 void XliffParser::bindPrefixes(const XmlAttributes& attributes) {
@@ -88,6 +114,14 @@ Segment* XliffParser::textSegment() {
 
 void XliffParser::onStartElement(const std::wstring& rawName, const XmlAttributes& attributes,
                                bool isEmpty) {
+    if (!sawRoot_) {
+        sawRoot_ = true;
+        if (isXliff2Root(rawName, attributes)) {
+            xliff2_ = true;
+            stop();
+            return;
+        }
+    }
     bindPrefixes(attributes);
     const std::wstring& name = xliffName(rawName);
     if (name == L"group" && !inUnit_) {
@@ -108,6 +142,8 @@ void XliffParser::onStartElement(const std::wstring& rawName, const XmlAttribute
         inSegSource_ = false;
         sourceMarkers_ = targetMarkers_ = 0;
         targetDepth_ = markerDepth_ = 0;
+        segSourceDepth_ = sourceMarkerDepth_ = segSourceCodeDepth_ = 0;
+        sourceTextOutside_ = targetTextOutside_ = false;
         DocumentRow& row = addRow();
         // The unit's own "translate" wins; without one, the nearest group's counts.
         const std::wstring& translate = attributes.get(L"translate");
@@ -128,7 +164,10 @@ void XliffParser::onStartElement(const std::wstring& rawName, const XmlAttribute
     if (inTarget_ && !isEmpty) {
         ++targetDepth_;
     }
-    if (startSegmentMarker(*currentRow(), name, attributes, isEmpty)) {
+    if (inSegSource_) {
+        startInSegSource(name, isEmpty);
+    }
+    if (startSegmentMarker(*currentRow(), rawName, name, attributes, isEmpty)) {
         return;
     }
     if (name == L"seg-source" && !inAlternative_ && !inSource_ && !inTarget_) {
@@ -201,7 +240,7 @@ void XliffParser::onStartElement(const std::wstring& rawName, const XmlAttribute
     if (inAlternative_) {
         return;
     }
-    if (name == L"sdl:seg" && toLowerCase(attributes.get(L"locked")) == L"true") {
+    if (name == L"sdl:seg" && isTrue(attributes.get(L"locked"))) {
         currentRow()->flags |= kRowSegmentLocked;
     }
     if ((name == L"sdl:seg" && containsNoCase(attributes.get(L"conf"), L"translated")) ||
@@ -228,6 +267,9 @@ void XliffParser::onEndElement(const std::wstring& rawName, bool isEmpty) {
     if (inTarget_ && !isEmpty && targetDepth_ > 0) {
         endSegmentMarker(row, name);
         --targetDepth_;
+    }
+    if (inSegSource_ && !isEmpty && segSourceDepth_ > 0) {
+        endInSegSource();
     }
     // The elements that frame a segment come first: their end adds nothing to it.
     if (isTargetName(name) && (inTarget_ || inAlternativeTarget_ || isEmpty)) {
@@ -261,7 +303,12 @@ void XliffParser::onEndElement(const std::wstring& rawName, bool isEmpty) {
     if (name == L"trans-unit" && !inSource_ && !inTarget_) {
         inUnit_ = inAlternative_ = false;
         row.segmentCount = std::max(sourceMarkers_, targetMarkers_);
-        if (row.segmentCount > 1) {
+        // Text outside a side's markers is no part of any segment: an edit of the one marker
+        // would leave it, so that words deleted in the field came back. Such a side counts as
+        // split, as another tool would see it.
+        const bool textOutside = (sourceMarkers_ > 0 && sourceTextOutside_) ||
+                                 (targetMarkers_ > 0 && targetTextOutside_);
+        if (row.segmentCount > 1 || textOutside) {
             row.flags |= kRowSeveralSegments;
         }
         return;
@@ -295,12 +342,14 @@ void XliffParser::characterData(const std::wstring& text) {
         appendPlaceholderText(text);
         return;
     }
+    noteTextOutsideMarkers(text);
     if (Segment* segment = textSegment()) {
         appendSegmentText(*segment, text);
     }
 }
 
 void XliffParser::cdata(const std::wstring& text) {
+    noteTextOutsideMarkers(text);
     Segment* segment = textSegment();
     if (segment == nullptr || insideCode_ > 0) {
         return;
@@ -328,7 +377,7 @@ void XliffParser::appendPlaceholderText(const std::wstring& text) {
     }
 }
 
-bool XliffParser::startSegmentMarker(DocumentRow& row, const std::wstring& name,
+bool XliffParser::startSegmentMarker(DocumentRow& row, const std::wstring& rawName, const std::wstring& name,
                                      const XmlAttributes& attributes, bool isEmpty) {
     if (inAlternative_ || !isSegmentMarker(name, attributes) || insideCode_ > 0 ||
         insidePlaceholder_ > 0) {
@@ -337,6 +386,9 @@ bool XliffParser::startSegmentMarker(DocumentRow& row, const std::wstring& name,
     if (inSegSource_) {
         if (++sourceMarkers_ == 1) {
             row.segmentId = attributes.get(L"mid");
+        }
+        if (!isEmpty && sourceMarkerDepth_ == 0) {
+            sourceMarkerDepth_ = segSourceDepth_;
         }
         return true; // seg-source is read past otherwise
     }
@@ -348,6 +400,7 @@ bool XliffParser::startSegmentMarker(DocumentRow& row, const std::wstring& name,
     }
     // The marker is a tag of the target like any other; its place is remembered besides.
     row.markerContentStart = pastTag();
+    row.markerName = rawName;
     row.markerOpenIndex = row.target.size();
     appendSegmentStartTag(row.target, name, attributes, isEmpty);
     if (isEmpty) {
@@ -368,4 +421,36 @@ void XliffParser::endSegmentMarker(DocumentRow& row, const std::wstring& name) {
     row.markerContentEnd = markupByteOffset();
     row.markerEnd = pastTag();
     row.markerCloseIndex = row.target.size();
+}
+
+void XliffParser::startInSegSource(const std::wstring& name, bool isEmpty) {
+    if (isEmpty) {
+        return;
+    }
+    ++segSourceDepth_;
+    // What a code element holds outside a marker is the original's native code, not text.
+    if (segSourceCodeDepth_ == 0 && sourceMarkerDepth_ == 0 && (isCodeElement(name) || name == L"ph")) {
+        segSourceCodeDepth_ = segSourceDepth_;
+    }
+}
+
+void XliffParser::endInSegSource() {
+    if (segSourceDepth_ == sourceMarkerDepth_) {
+        sourceMarkerDepth_ = 0;
+    }
+    if (segSourceDepth_ == segSourceCodeDepth_) {
+        segSourceCodeDepth_ = 0;
+    }
+    --segSourceDepth_;
+}
+
+void XliffParser::noteTextOutsideMarkers(const std::wstring& text) {
+    if (!inUnit_ || inAlternative_ || isLayoutOnly(text)) {
+        return;
+    }
+    if (inSegSource_ && sourceMarkerDepth_ == 0 && segSourceCodeDepth_ == 0) {
+        sourceTextOutside_ = true;
+    } else if (inTarget_ && markerDepth_ == 0 && insideCode_ == 0 && insidePlaceholder_ == 0) {
+        targetTextOutside_ = true;
+    }
 }

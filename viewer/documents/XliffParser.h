@@ -10,7 +10,8 @@
 // "iws:status translation_status". Alternatives ("alt-trans") are read past. A unit marked
 // translate="no", or inside a group so marked, is locked (the nearest "translate" counts), and a
 // target whose "state" says it is done is marked so. Elements whose prefix is bound to an XLIFF
-// 1.x namespace ("x:trans-unit") are read as the unprefixed ones.
+// 1.x namespace ("x:trans-unit") are read as the unprefixed ones. A document whose root is XLIFF 2
+// is not read: the parse stops at its root, and isXliff2() says why.
 // The most characters of a placeholder's content that name it.
 constexpr size_t kMaxPlaceholderLabel = 200;
 
@@ -20,6 +21,8 @@ public:
 
     // The "target-language" of the first "file" element; empty when it names none.
     const std::wstring& targetLanguage() const { return targetLanguage_; }
+    // Whether the root is XLIFF 2 (its namespace, or a "version" of 2.x); the parse then failed.
+    bool isXliff2() const { return xliff2_; }
 
 private:
     void onStartElement(const std::wstring& rawName, const XmlAttributes& attributes, bool isEmpty) override;
@@ -37,9 +40,14 @@ private:
     // Text inside a placeholder's element: it names the placeholder that has no "x" or "id".
     void appendPlaceholderText(const std::wstring& text);
     // The segment markers of seg-source and target; true when the element was one.
-    bool startSegmentMarker(DocumentRow& row, const std::wstring& name, const XmlAttributes& attributes,
-                            bool isEmpty);
+    bool startSegmentMarker(DocumentRow& row, const std::wstring& rawName, const std::wstring& name,
+                            const XmlAttributes& attributes, bool isEmpty);
     void endSegmentMarker(DocumentRow& row, const std::wstring& name);
+    // The elements inside seg-source: where its marker and its code elements stand.
+    void startInSegSource(const std::wstring& name, bool isEmpty);
+    void endInSegSource();
+    // Text of seg-source or of the target that stands outside every segment marker.
+    void noteTextOutsideMarkers(const std::wstring& text);
 
     bool inUnit_ = false;
     bool inAlternative_ = false;
@@ -62,6 +70,17 @@ private:
     // open).
     int32_t targetDepth_ = 0;
     int32_t markerDepth_ = 0;
+    // Elements open inside seg-source, and the depths at which its open marker and the
+    // outermost open code element stand (0: none).
+    int32_t segSourceDepth_ = 0;
+    int32_t sourceMarkerDepth_ = 0;
+    int32_t segSourceCodeDepth_ = 0;
+    // Text (more than layout blanks) outside the segment markers of seg-source and target: the
+    // side is not one segment that its marker holds whole.
+    bool sourceTextOutside_ = false;
+    bool targetTextOutside_ = false;
+    bool sawRoot_ = false;
+    bool xliff2_ = false;
     std::wstring targetLanguage_;
     // Prefixes bound by the open elements, innermost last, each with whether it names XLIFF; and
     // for each open element the number of bindings before it.

@@ -62,6 +62,9 @@ TEST(DocumentSessionTest, AnOpenTakesADocumentOrSaysWhyNotAndTheOneBeforeGoesEit
     ASSERT_TRUE(testfiles::writeText(dir.file(L"cut.ttx"), "<TRADOStag><Body><Raw><Tu>"));
     ASSERT_TRUE(testfiles::writeText(dir.file(L"empty.xlf"),
                                      "<xliff version=\"1.2\"><file><body></body></file></xliff>"));
+    ASSERT_TRUE(testfiles::writeText(dir.file(L"two.xlf"),
+                                     "<xliff xmlns=\"urn:oasis:names:tc:xliff:document:2.0\" version=\"2.0\" srcLang=\"en\">"
+                                     "<file id=\"f\"><unit id=\"1\"><segment><source>Hi</source></segment></unit></file></xliff>"));
 
     const struct {
         const wchar_t* label;
@@ -76,6 +79,8 @@ TEST(DocumentSessionTest, AnOpenTakesADocumentOrSaysWhyNotAndTheOneBeforeGoesEit
          {L"confirm typing", L"let go", L"message ErrorOpeningFile"}},
         {L"a document without a unit", dir.file(L"empty.xlf"), DocumentSession::OpenResult::Unreadable,
          {L"confirm typing", L"let go", L"message NoUnitsInDocument"}},
+        {L"an XLIFF 2 document: refused as such", dir.file(L"two.xlf"), DocumentSession::OpenResult::Unreadable,
+         {L"confirm typing", L"let go", L"message Xliff2Document"}},
         {L"a memory", dir.file(L"memory.tmx"), DocumentSession::OpenResult::NotADocument, {}},
     };
     for (const auto& c : cases) {

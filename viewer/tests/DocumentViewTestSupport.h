@@ -103,13 +103,17 @@ inline bool screenshot(HWND window, const std::wstring& name) {
 
 // Whether the system's own XML parser accepts the file: "parsed", the parser's complaint, or
 // "skipped" where there is no python3 to ask.
-inline std::string checkWithSystemParser(const WorkFolder& folder, const std::string& fileName) {
+// With "segments", an XLIFF document's answer adds the segment markers of the XLIFF namespace
+// in each unit's target: "parsed; segments 1,0,1".
+inline std::string checkWithSystemParser(const WorkFolder& folder, const std::string& fileName,
+                                         const std::string& question = std::string()) {
     if (GetFileAttributesW(L"Z:\\usr\\bin\\python3") == INVALID_FILE_ATTRIBUTES)
         return "skipped";
     const std::wstring result = folder.file(L"parse-result.txt");
     DeleteFileW(result.c_str());
     const std::string command = std::string("start.exe /unix /usr/bin/python3 ") + XML_CHECK_SCRIPT_UNIX + " " +
-                                folder.unixFile(fileName) + " " + folder.unixFile("parse-result.txt");
+                                folder.unixFile(fileName) + " " + folder.unixFile("parse-result.txt") +
+                                (question.empty() ? std::string() : " " + question);
     std::wstring line(command.begin(), command.end());
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;

@@ -1021,4 +1021,115 @@ TEST_F(DocumentViewWindowTest, SegmentsKeepTheirMarkersAndCodeStaysOutOfTheField
     EXPECT_EQ(testfiles::readText(coded), codedExpected);
 }
 
+// Units of one segment under an XLIFF prefix take typing in each kind of target (a plain one, none,
+// an empty marker) and are saved inside markers of their own prefix, which a namespace-aware
+// reader finds; a target with text outside its only marker is grey, says it is segmented and
+// takes no typing, and its file stays as it was; a segment locked="1" takes none either; an
+// XLIFF 2 document chosen in the open dialog
+// says what it is and what can be opened.
+TEST_F(DocumentViewWindowTest, PrefixedSegmentsTextOutsideAMarkerAndXliff2AreWorkedWithRealKeys) {
+    documenttest::WorkFolder folder(L"segment-markers");
+    const std::wstring prefixed = folder.file(L"prefixed-segments.xlf");
+    ASSERT_TRUE(documenttest::copyDocument(L"" TEST_DATA_DIR "/prefixed-segments.xlf", prefixed));
+    const std::string prefixedBefore = testfiles::readText(prefixed);
+    openThroughDialog(prefixed);
+    DocumentView& view = *form->documentView();
+    DocumentGrid& grid = *view.grid;
+    ASSERT_EQ(form->document()->rowCount(), 3);
+    ASSERT_EQ(grid.selectedRow(), 0);
+    EXPECT_EQ(view.targetEdit->text(), L"Auf");
+    pressKey('A', true);
+    typeText(L"\u00D6ffnen");
+    pressKey(VK_RETURN);
+    ASSERT_EQ(grid.selectedRow(), 1);
+    typeText(L"Schlie\u00DF" L"en");
+    pressKey(VK_RETURN);
+    ASSERT_EQ(grid.selectedRow(), 2);
+    typeText(L"Speichern");
+    pressKey(VK_RETURN);
+    for (int32_t row = 0; row < 3; ++row)
+        EXPECT_TRUE(form->document()->isTargetEdited(row)) << row;
+    pressKey('S', true);
+    ASSERT_TRUE(pumpUntil([&] { return !form->document()->isTargetEdited(2); }, 10000));
+    std::string expected = prefixedBefore;
+    const std::pair<std::string, std::string> changes[] = {
+        {"<x:target>Auf</x:target>", "<x:target><x:mrk mtype=\"seg\" mid=\"1\">\xC3\x96" "ffnen</x:mrk></x:target>"},
+        {"Close</x:mrk></x:seg-source>",
+         "Close</x:mrk></x:seg-source><x:target><x:mrk mtype=\"seg\" mid=\"1\">Schlie\xC3\x9F" "en</x:mrk></x:target>"},
+        {"<x:target><x:mrk mtype=\"seg\" mid=\"1\"/></x:target>",
+         "<x:target><x:mrk mtype=\"seg\" mid=\"1\">Speichern</x:mrk></x:target>"},
+    };
+    for (const auto& change : changes) {
+        const size_t at = expected.find(change.first);
+        ASSERT_NE(at, std::string::npos) << change.first;
+        expected.replace(at, change.first.size(), change.second);
+    }
+    EXPECT_EQ(testfiles::readText(prefixed), expected);
+    EXPECT_EQ(documenttest::checkWithSystemParser(folder, "prefixed-segments.xlf", "segments"), "parsed; segments 1,1,1");
+    ASSERT_TRUE(documenttest::screenshot(form->hwnd, L"viewer_document_prefixed_segments.png"));
+
+    const std::wstring outside = folder.file(L"text-outside-marker.xlf");
+    ASSERT_TRUE(documenttest::copyDocument(L"" TEST_DATA_DIR "/text-outside-marker.xlf", outside));
+    const std::string outsideBefore = testfiles::readText(outside);
+    openFromCommandLine(outside);
+    ASSERT_EQ(form->document()->rowCount(), 1);
+    ASSERT_EQ(grid.selectedRow(), 0);
+    EXPECT_TRUE(form->document()->isRowUnusable(0));
+    EXPECT_NE(view.note->text().find(Localization::instance().getString(L"DocumentRowSegmented")), std::wstring::npos)
+        << testing::PrintToString(view.note->text());
+    EXPECT_EQ(view.targetEdit->text(), L"Datei \u00F6" L"ffnen. stray outside");
+    pressKey('A', true);
+    typeText(L"Neu");
+    EXPECT_EQ(view.targetEdit->text(), L"Datei \u00F6" L"ffnen. stray outside");
+    ASSERT_TRUE(documenttest::screenshot(form->hwnd, L"viewer_document_text_outside_marker.png"));
+    pressKey(VK_RETURN);
+    EXPECT_FALSE(form->document()->isTargetEdited(0));
+
+    // A segment locked="1" is locked as one locked="true" is; locked="0" takes typing.
+    const std::wstring locked = folder.file(L"locked-one.sdlxliff");
+    ASSERT_TRUE(documenttest::copyDocument(L"" TEST_DATA_DIR "/locked-one.sdlxliff", locked));
+    std::string lockedExpected = testfiles::readText(locked);
+    const std::string print = "mid=\"3\">Druck</mrk>";
+    ASSERT_NE(lockedExpected.find(print), std::string::npos);
+    lockedExpected.replace(lockedExpected.find(print), print.size(), "mid=\"3\">Drucken</mrk>");
+    openFromCommandLine(locked);
+    ASSERT_EQ(form->document()->rowCount(), 3);
+    ASSERT_EQ(grid.selectedRow(), 0);
+    EXPECT_NE(view.note->text().find(Localization::instance().getString(L"DocumentRowSegmentLocked")),
+              std::wstring::npos);
+    typeText(L"x");
+    EXPECT_EQ(view.targetEdit->text(), L"Copyright 2026 Example Ltd.");
+    pressKey(VK_RETURN);
+    EXPECT_FALSE(form->document()->isTargetEdited(0));
+    ASSERT_EQ(grid.selectedRow(), 1);
+    EXPECT_TRUE(form->document()->isRowUnusable(1));
+    pressKey(VK_DOWN);
+    ASSERT_EQ(grid.selectedRow(), 2);
+    pressKey('A', true);
+    typeText(L"Drucken");
+    pressKey(VK_RETURN);
+    EXPECT_TRUE(form->document()->isTargetEdited(2));
+    ASSERT_TRUE(documenttest::screenshot(form->hwnd, L"viewer_document_locked_one.png"));
+    pressKey('S', true);
+    ASSERT_TRUE(pumpUntil([&] { return !form->document()->isTargetEdited(2); }, 10000));
+    EXPECT_EQ(testfiles::readText(locked), lockedExpected);
+
+    // Chosen in the real open dialog: the message box (pictured) says it is XLIFF 2, and no
+    // document stays open.
+    const std::wstring two = folder.file(L"xliff2.xlf");
+    ASSERT_TRUE(documenttest::copyDocument(otherToolsDocument(L"xliff2.xlf"), two));
+    DialogScript script({DialogScript::fileName(two),
+                         {DialogScript::MessageBox, [](DialogScript& self, HWND box) {
+                              documenttest::screenshot(box, L"viewer_document_xliff2_refused.png");
+                              DialogScript::press(IDOK).act(self, box);
+                          }}});
+    form->postCommand(kCommandChooseDocument);
+    ASSERT_TRUE(pumpUntil([&] { return script.remaining() == 0; }, 20000));
+    settle(300);
+    ASSERT_EQ(script.texts.size(), 1u);
+    EXPECT_EQ(script.texts[0], Localization::instance().getString(L"Xliff2Document"));
+    EXPECT_EQ(form->document(), nullptr);
+    EXPECT_EQ(testfiles::readText(outside), outsideBefore);
+}
+
 } // namespace

@@ -1,5 +1,7 @@
 #include "viewer/documents/tests/DocumentTestSupport.h"
 
+#include "core/util/StringUtils.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,10 +12,12 @@ using testfiles::TempDir;
 namespace {
 
 // Every fixture also holds a unit that no edit touches, with native code in its tags: its bytes
-// must come out of every save as they went in.
+// must come out of every save as they went in. The prefix "x" names XLIFF too, for the units
+// written under it.
 std::wstring xliffFixture(const std::wstring& unit) {
     return L"<?xml version=\"1.0\" encoding=\"ENC\"?>\r\n"
            L"<xliff version=\"1.2\" xmlns=\"urn:oasis:names:tc:xliff:document:1.2\" "
+           L"xmlns:x=\"urn:oasis:names:tc:xliff:document:1.2\" "
            L"xmlns:sdl=\"http://sdl.com/FileTypes/SdlXliff/1.0\">"
            L"<file original=\"a.txt\" source-language=\"en-US\" target-language=\"de-DE\" datatype=\"plaintext\"><body>\r\n" +
            unit +
@@ -117,6 +121,43 @@ TEST(DocumentSegments, RowsReadAndTakeEditsAsTheirSegmentsAndCodeAllow) {
          L"<target><mrk mtype=\"seg\" mid=\"1\">Offen</mrk></target>"
          L"<sdl:seg-defs><sdl:seg id=\"1\" locked=\"true\" conf=\"ApprovedSignOff\"/></sdl:seg-defs></trans-unit>",
          RowRefusal::SegmentLocked, L"Open", L"Offen", L"", L"mrk|mrk", nullptr, L"", L""},
+        {"prefixed: a new marker in the target takes the target's prefix", false,
+         L"<x:trans-unit id=\"p1\"><x:source>Open</x:source><x:seg-source><x:mrk mtype=\"seg\" mid=\"1\">Open</x:mrk></x:seg-source>"
+         L"<x:target>Auf</x:target></x:trans-unit>",
+         RowRefusal::None, L"Open", L"Auf", L"", L"", L"Offen", L"<x:target>Auf</x:target>",
+         L"<x:target><x:mrk mtype=\"seg\" mid=\"1\">Offen</x:mrk></x:target>"},
+        {"prefixed, no target: the new target and its marker take the unit's prefix", false,
+         L"<x:trans-unit id=\"p2\"><x:source>Close</x:source><x:seg-source><x:mrk mtype=\"seg\" mid=\"2\">Close</x:mrk></x:seg-source></x:trans-unit>",
+         RowRefusal::None, L"Close", L"", L"", L"", L"Zu", L"</x:seg-source></x:trans-unit>",
+         L"</x:seg-source><x:target><x:mrk mtype=\"seg\" mid=\"2\">Zu</x:mrk></x:target></x:trans-unit>"},
+        {"prefixed, an empty marker is opened and closed by its own name", false,
+         L"<x:trans-unit id=\"p3\"><x:source>Save</x:source><x:seg-source><x:mrk mtype=\"seg\" mid=\"1\">Save</x:mrk></x:seg-source>"
+         L"<x:target><x:mrk mtype=\"seg\" mid=\"1\"/></x:target></x:trans-unit>",
+         RowRefusal::None, L"Save", L"", L"", L"mrk", L"Sichern", L"<x:target><x:mrk mtype=\"seg\" mid=\"1\"/>",
+         L"<x:target><x:mrk mtype=\"seg\" mid=\"1\">Sichern</x:mrk>"},
+        {"prefixed marker with text: only its content changes", false,
+         L"<x:trans-unit id=\"p4\"><x:source>Print</x:source><x:seg-source><x:mrk mtype=\"seg\" mid=\"1\">Print</x:mrk></x:seg-source>"
+         L"<x:target><x:mrk mtype=\"seg\" mid=\"1\">Druck</x:mrk></x:target></x:trans-unit>",
+         RowRefusal::None, L"Print", L"Druck", L"", L"mrk|mrk", L"Drucken", L"<x:mrk mtype=\"seg\" mid=\"1\">Druck</x:mrk></x:target>",
+         L"<x:mrk mtype=\"seg\" mid=\"1\">Drucken</x:mrk></x:target>"},
+        {"text after the target's only marker: counts as segmented, takes no edit", false,
+         L"<trans-unit id=\"o1\"><source>Open file.</source><seg-source><mrk mtype=\"seg\" mid=\"1\">Open file.</mrk></seg-source>"
+         L"<target><mrk mtype=\"seg\" mid=\"1\">Datei \u00F6ffnen.</mrk> stray outside</target></trans-unit>",
+         RowRefusal::SeveralSegments, L"Open file.", L"Datei \u00F6ffnen. stray outside", L"", L"mrk|mrk", nullptr, L"", L""},
+        {"CDATA before the target's marker, inside a tag around it: segmented", false,
+         L"<trans-unit id=\"o2\"><source>Open</source><seg-source><mrk mtype=\"seg\" mid=\"1\">Open</mrk></seg-source>"
+         L"<target><g id=\"1\"><![CDATA[Vorher ]]><mrk mtype=\"seg\" mid=\"1\">Offen</mrk></g></target></trans-unit>",
+         RowRefusal::SeveralSegments, L"Open", L"Vorher Offen", L"", L"g|mrk|mrk|g", nullptr, L"", L""},
+        {"text beside the seg-source's only marker: segmented", false,
+         L"<trans-unit id=\"o3\"><source>Note: Open</source><seg-source>Note: <mrk mtype=\"seg\" mid=\"1\">Open</mrk></seg-source>"
+         L"<target><mrk mtype=\"seg\" mid=\"1\">Offen</mrk></target></trans-unit>",
+         RowRefusal::SeveralSegments, L"Note: Open", L"Offen", L"", L"mrk|mrk", nullptr, L"", L""},
+        {"layout blanks and code outside the markers leave one segment; the layout stays", false,
+         L"<trans-unit id=\"o4\"><source>Open</source><seg-source>\n  <bpt id=\"1\">&lt;b&gt;</bpt><mrk mtype=\"seg\" mid=\"1\">Open</mrk>"
+         L"<ept id=\"1\">&lt;/b&gt;</ept>\t\n</seg-source>"
+         L"<target>\n  <bpt id=\"1\">&lt;b&gt;</bpt><mrk mtype=\"seg\" mid=\"1\">Offen</mrk><ept id=\"1\">&lt;/b&gt;</ept>\t\n</target></trans-unit>",
+         RowRefusal::None, L"Open", L"\n  Offen\t\n", L"", L"bpt|mrk|mrk|ept", L"Neu",
+         L"<mrk mtype=\"seg\" mid=\"1\">Offen</mrk>", L"<mrk mtype=\"seg\" mid=\"1\">Neu</mrk>"},
         {"a unit marked translate=\"no\"", false,
          L"<trans-unit id=\"10\" translate=\"no\"><source>Open</source><target>Offen</target></trans-unit>",
          RowRefusal::Locked, L"Open", L"Offen", L"", L"", nullptr, L"", L""},
@@ -171,10 +212,36 @@ TEST(DocumentSegments, RowsReadAndTakeEditsAsTheirSegmentsAndCodeAllow) {
             ASSERT_TRUE(document->save());
             EXPECT_EQ(testfiles::readText(dir.file(name)), encode(after, e));
             if (c.edit != nullptr) {
-                EXPECT_EQ(targetText(*document, 0), c.edit);
+                // Layout around the marker stays as it was.
+                EXPECT_EQ(trim(targetText(*document, 0)), c.edit);
                 EXPECT_EQ(document->rowRefusal(0), RowRefusal::None);
             }
         }
+    }
+}
+
+// An SDLXLIFF segment's "locked" is a boolean as XML Schema writes it: "true" and "1", in any case
+// and with blanks around, lock the row alike; "false" and "0" leave it to edit.
+TEST(DocumentSegments, ASegmentIsLockedByTrueOrOneInAnyCase) {
+    const struct {
+        const wchar_t* value;
+        bool locked;
+    } cases[] = {
+        {L"true", true}, {L"TRUE", true}, {L"True", true}, {L"1", true}, {L" 1 ", true},
+        {L"0", false}, {L"false", false}, {L"FALSE", false}, {L"yes", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.value)));
+        TempDir dir(L"locked");
+        const std::wstring unit =
+            std::wstring(L"<trans-unit id=\"1\"><source>Open</source><seg-source><mrk mtype=\"seg\" mid=\"1\">Open</mrk></seg-source>"
+                         L"<target><mrk mtype=\"seg\" mid=\"1\">Offen</mrk></target><sdl:seg-defs><sdl:seg id=\"1\" locked=\"") +
+            c.value + L"\"/></sdl:seg-defs></trans-unit>";
+        auto document = openWritten(dir, L"d.sdlxliff", encode(xliffFixture(unit), Encoding::Utf8));
+        ASSERT_TRUE(document);
+        EXPECT_EQ(refusalName(document->rowRefusal(0)),
+                  std::wstring(refusalName(c.locked ? RowRefusal::SegmentLocked : RowRefusal::None)));
+        EXPECT_EQ(document->setTarget(0, textSegment(L"Neu")), !c.locked);
     }
 }
 

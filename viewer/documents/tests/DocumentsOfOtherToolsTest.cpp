@@ -127,3 +127,36 @@ TEST(DocumentsOfOtherTools, APrefixOfAnotherNamespaceIsNoXliff) {
     ASSERT_TRUE(document && !document->failed());
     EXPECT_EQ(document->rowCount(), 0);
 }
+
+// XLIFF 2 is known by its root, by the namespace (default or prefixed) or by a version of 2.x,
+// and refused as what it is rather than as a document without units; XLIFF 1.x roots are not
+// taken for it.
+TEST(DocumentsOfOtherTools, Xliff2IsKnownByItsRootAndRefused) {
+    TempDir dir(L"xliff2");
+    const std::string prefixed =
+        "<?xml version=\"1.0\"?>\n<v2:xliff xmlns:v2=\"urn:oasis:names:tc:xliff:document:2.0\" version=\"2.0\" "
+        "srcLang=\"en\" trgLang=\"de\"><v2:file id=\"f\"><v2:unit id=\"1\"><v2:segment><v2:source>Open</v2:source>"
+        "</v2:segment></v2:unit></v2:file></v2:xliff>\n";
+    ASSERT_TRUE(testfiles::writeText(dir.file(L"prefixed.sdlxliff"), prefixed));
+    const struct {
+        std::wstring path;
+        bool xliff2;
+    } cases[] = {
+        {fixture(L"xliff2.xlf"), true},
+        {fixture(L"xliff2-version.xlf"), true},
+        {dir.file(L"prefixed.sdlxliff"), true},
+        {fixture(L"prefix-x.xlf"), false},
+        {fixture(L"prefix-xlf.xlf"), false},
+        {fixture(L"foreign-prefix.xlf"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.path));
+        auto document = open(c.path);
+        ASSERT_TRUE(document);
+        EXPECT_EQ(document->isXliff2(), c.xliff2);
+        EXPECT_EQ(document->failed(), c.xliff2);
+        if (c.xliff2) {
+            EXPECT_EQ(document->rowCount(), 0);
+        }
+    }
+}
