@@ -281,6 +281,19 @@ TEST(DamagedIndexTest, DamageToARealIndexIsBuiltAgain) {
     }
 }
 
+// A memory of the test data at tmx with the index that an older build wrote for it beside it, as
+// that build wrote it, and the memory's write date the one the index holds: by its date the index
+// is current.
+void placeOlderIndex(const wchar_t* memory, const wchar_t* index, uint32_t version, const std::wstring& tmx,
+                     Bytes& older) {
+    ASSERT_TRUE(testfiles::writeFile(tmx, testfiles::readFile(testfiles::dataPath(memory))));
+    older = testfiles::readFile(testfiles::dataPath(index));
+    ASSERT_GT(older.size(), 22u);
+    ASSERT_EQ(get32(older, 10), version);
+    ASSERT_TRUE(testfiles::writeFile(tmx + L".idx", older));
+    ASSERT_TRUE(setWriteDate(tmx, PackedDate::fromBytes(&older[14])));
+}
+
 // An index that the program before the checksum wrote beside its memory (a file of the format
 // 0x00010001, kept as it came from that build): its date says current, its version says otherwise.
 // It is built again on open; the memory is not refused.
@@ -288,11 +301,8 @@ TEST(DamagedIndexTest, AnIndexOfTheFormatBeforeIsBuiltAgain) {
     TempDir dir(L"older_index");
     const std::wstring tmx = dir.file(L"entries.tmx");
     const std::wstring idx = tmx + L".idx";
-    ASSERT_TRUE(testfiles::writeFile(tmx, testfiles::readFile(testfiles::dataPath(L"entries.tmx"))));
-    const Bytes older = testfiles::readFile(testfiles::dataPath(L"entries-before-checksum.idx"));
-    ASSERT_EQ(get32(older, 10), 0x00010001u);
-    ASSERT_TRUE(testfiles::writeFile(idx, older));
-    ASSERT_TRUE(setWriteDate(tmx, PackedDate::fromBytes(&older[14])));
+    Bytes older;
+    ASSERT_NO_FATAL_FAILURE(placeOlderIndex(L"entries.tmx", L"entries-before-checksum.idx", 0x00010001u, tmx, older));
 
     TmxFile file;
     EXPECT_TRUE(loadBuilds(file, tmx));
@@ -311,10 +321,6 @@ TEST(DamagedIndexTest, AnIndexOfTheFormatBeforeIsBuiltAgain) {
     EXPECT_EQ(wordsAnsweredOtherwise(file, expected), 0u) << "of " << expected.size() << " words";
 }
 
-} // namespace
-
-namespace {
-
 // The units a one-word query finds, by entry number.
 std::set<uint32_t> entriesFound(TmxFile& file, const std::wstring& query) {
     const SearchQuery split = SearchQuery::split(query, 150);
@@ -327,8 +333,6 @@ std::set<uint32_t> entriesFound(TmxFile& file, const std::wstring& query) {
     return entries;
 }
 
-} // namespace
-
 // An index that the program before the letters of every Latin, Greek and Cyrillic block wrote
 // beside its memory (format 0x00010003, kept as it came from that build, sealed by its checksum,
 // its date and identity those of the memory): there "fi" and "ierul" were words of "Fișierul",
@@ -338,12 +342,10 @@ TEST(DamagedIndexTest, AnIndexOfTheWordRulesBeforeIsBuiltAgain) {
     TempDir dir(L"letters_index");
     const std::wstring tmx = dir.file(L"letters.tmx");
     const std::wstring idx = tmx + L".idx";
-    ASSERT_TRUE(testfiles::writeFile(tmx, testfiles::readFile(testfiles::dataPath(L"letters.tmx"))));
-    const Bytes older = testfiles::readFile(testfiles::dataPath(L"letters-before-letter-classes.idx"));
-    ASSERT_EQ(get32(older, 10), 0x00010003u);
+    Bytes older;
+    ASSERT_NO_FATAL_FAILURE(
+        placeOlderIndex(L"letters.tmx", L"letters-before-letter-classes.idx", 0x00010003u, tmx, older));
     ASSERT_EQ(get32(older, older.size() - 4), crc32c::compute(older.data(), older.size() - 4));
-    ASSERT_TRUE(testfiles::writeFile(idx, older));
-    ASSERT_TRUE(setWriteDate(tmx, PackedDate::fromBytes(&older[14])));
 
     TmxFile file;
     EXPECT_TRUE(loadBuilds(file, tmx));
@@ -362,3 +364,5 @@ TEST(DamagedIndexTest, AnIndexOfTheWordRulesBeforeIsBuiltAgain) {
     EXPECT_FALSE(loadBuilds(again, tmx));
     EXPECT_EQ(testfiles::readFile(idx), rebuilt);
 }
+
+} // namespace
