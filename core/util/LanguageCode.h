@@ -36,14 +36,14 @@ extern const wchar_t kAnySourceLanguage[];
 // The one rule that settles which variant of a translation unit is its source, shared by the
 // index, the entry reader and the filter so that all three take the same variant: how well a
 // variant in `language` serves as the source of a unit of a memory whose srclang is `srcLang`
-// (all codes normalised). 2: the srclang itself (in any of its spellings: en_us under en-US); 1:
-// the same language in another form (en or en-GB under en-US), which stands in when the unit holds no exact one; 0: no source. Under
-// kAnySourceLanguage the unit's own srclang (`unitSrcLang`, empty when it names none) takes the
-// memory's place, one rank higher (3 exact, 2 another form), and every other variant ranks 1, so
-// that the first variant is the source of a unit without a variant of its own srclang. The
-// source is the first variant of the highest rank above 0, wherever it stands in the unit; every
-// other variant is a target, whatever its language (en-GB is a target language of an en-US
-// memory).
+// (all codes normalised). 2: the srclang itself, in any of its spellings (en_us under en-US); 1:
+// the same language in another form (en or en-GB under en-US), which stands in when the unit
+// holds no exact one; 0: no source. Under kAnySourceLanguage the unit's own srclang
+// (`unitSrcLang`, empty when it names none) takes the memory's place, one rank higher (3 exact,
+// 2 another form), and every other variant ranks 1, so that the first variant is the source of a
+// unit without a variant of its own srclang. The source is the first variant of the highest rank
+// above 0, wherever it stands in the unit; every other variant is a target, whatever its
+// language (en-GB is a target language of an en-US memory).
 int sourceRank(const std::wstring& language, const std::wstring& srcLang,
                const std::wstring& unitSrcLang = std::wstring());
 

@@ -58,8 +58,7 @@ bool parseSearchOptions(const std::vector<std::wstring>& args, SearchOptions& op
 // the first code that is the same code in another spelling (fr_CA for fr-CA, sr-latn for
 // sr-Latn); the given code when the list holds neither.
 std::wstring listedLanguage(const TmxEntryProvider& provider, const std::wstring& given);
-// Runs every query of the file twice (warm-up, then timed) and prints a line per query and the
-// percentiles.
-// language is taken as listedLanguage names it.
+// Runs every query of the file twice (warm-up, then timed) in the language that listedLanguage
+// finds for the given one, and prints a line per query and the percentiles.
 int runSearchQueries(TmxEntryProvider& provider, const std::wstring& language,
                      const std::wstring& queriesPath, const SearchOptions& options);

@@ -18,6 +18,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,25 @@ struct EditSearch {
     }
 };
 
+// In the program's window: clicks into the search field, lets type() type the query and Return
+// start the search, and photographs the window with its hits to the PNG. False when the window
+// has no search field or the photograph could not be written.
+bool searchAndPhotograph(HWND window, const std::function<void()>& type, const std::wstring& png) {
+    SetForegroundWindow(window);
+    EditSearch search;
+    EnumChildWindows(window, &EditSearch::visit, reinterpret_cast<LPARAM>(&search));
+    if (!search.found)
+        return false;
+    RECT field = {};
+    GetClientRect(search.found, &field);
+    realinput::click(search.found, field.right / 2, field.bottom / 2);
+    programtest::waitPumping(GetCurrentProcess(), 300);
+    type();
+    realinput::pressKeys({VK_RETURN});
+    programtest::waitPumping(GetCurrentProcess(), 3000);
+    return winui::writeWindowPng(window, png);
+}
+
 } // namespace
 
 // The built program on a copy of a real memory: a word that ends a line in a segment is found,
@@ -80,20 +100,10 @@ TEST(VarnelProgramTest, FindsAWordAtALineEndOfARealMemory) {
     bool searched = false;
     const programtest::ProgramRun run = programtest::runProgramUntilClosed(
         program, L"\"" + memory + L"\"", folder, L"multi-b", [&](HWND window) {
-            SetForegroundWindow(window);
-            EditSearch search;
-            EnumChildWindows(window, &EditSearch::visit, reinterpret_cast<LPARAM>(&search));
-            if (!search.found)
-                return;
-            RECT field = {};
-            GetClientRect(search.found, &field);
-            realinput::click(search.found, field.right / 2, field.bottom / 2);
-            programtest::waitPumping(GetCurrentProcess(), 300);
             // "botched" ends the second line of "\r\nmalloc: %s:%d: assertion botched\r\n", a
             // unit that has the first language of the list ("ca").
-            realinput::pressKeys({'B', 'O', 'T', 'C', 'H', 'E', 'D', VK_RETURN});
-            programtest::waitPumping(GetCurrentProcess(), 3000);
-            searched = winui::writeWindowPng(window, png);
+            searched = searchAndPhotograph(
+                window, [] { realinput::pressKeys({'B', 'O', 'T', 'C', 'H', 'E', 'D'}); }, png);
         });
     EXPECT_TRUE(run.windowShown);
     EXPECT_EQ(run.exitCode, 0u);
@@ -488,21 +498,8 @@ TEST(VarnelProgramTest, OpensAMemoryWhoseDeclarationHasTabsAroundTheEquals) {
             GetWindowThreadProcessId(window, &process);
             programtest::waitPumping(GetCurrentProcess(), 2000);
             message = programtest::findProcessDialog(process);
-            if (message)
-                return;
-            SetForegroundWindow(window);
-            EditSearch search;
-            EnumChildWindows(window, &EditSearch::visit, reinterpret_cast<LPARAM>(&search));
-            if (!search.found)
-                return;
-            RECT field = {};
-            GetClientRect(search.found, &field);
-            realinput::click(search.found, field.right / 2, field.bottom / 2);
-            programtest::waitPumping(GetCurrentProcess(), 300);
-            realinput::typeText(open);
-            realinput::pressKeys({VK_RETURN});
-            programtest::waitPumping(GetCurrentProcess(), 3000);
-            searched = winui::writeWindowPng(window, png);
+            if (!message)
+                searched = searchAndPhotograph(window, [&] { realinput::typeText(open); }, png);
         });
     EXPECT_TRUE(run.windowShown);
     EXPECT_EQ(run.exitCode, 0u);
