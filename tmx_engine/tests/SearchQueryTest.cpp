@@ -32,6 +32,8 @@ TEST(SearchQueryTest, SplitsIncludeAndExcludeWords) {
         // A minus glued to other punctuation is not a minus token of its own.
         {L"a,-b -,c", L"a/a b/b c/c", L""},
         {L"The CAT", L"The/the CAT/cat", L""},
+        // Words are keyed as the index keys them: a final sigma as the sigma, in either case.
+        {L"\u039F\u03A3 -\u03BF\u03C2 \u0218I", L"\u039F\u03A3/\u03BF\u03C3 \u0218I/\u0219i", L"\u03BF\u03C2/\u03BF\u03C3"},
     };
     expectSplits(cases);
 }

@@ -41,6 +41,11 @@ TEST(DocumentLookupTest, ASourceIsLookedUpWithEveryWordItHolds) {
         {L"word after a minus", L"print the high-order bits -first", L"print the high-order bits -first",
          L"print the high order bits first"},
         {L"line breaks and tabs", L"two\tlines\r\n\r\n  of text\n", L"two lines of text", L"two lines of text"},
+        // Each word is looked up by its key: Romanian and Vietnamese letters stay in their words,
+        // a final sigma is the sigma.
+        {L"letters of every block", L"Fi\u0219ierul ng\u01B0\u1EDDi \u039A\u0391\u03A4\u0386\u039B\u039F\u0393\u039F\u03A3",
+         L"Fi\u0219ierul ng\u01B0\u1EDDi \u039A\u0391\u03A4\u0386\u039B\u039F\u0393\u039F\u03A3",
+         L"fi\u0219ierul ng\u01B0\u1EDDi \u03BA\u03B1\u03C4\u03AC\u03BB\u03BF\u03B3\u03BF\u03C3"},
         {L"blank", L" \t\r\n ", L"", L""},
         {L"empty", L"", L"", L""},
     };

@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -178,6 +179,84 @@ TEST_F(TmxViewerFormWindowsTest, ViewEntryShowsTheEntryUnderTheClick) {
     form->load(sample);
     ASSERT_TRUE(pumpUntil([&] { return !form->busy(); }, 30000));
     EXPECT_EQ(form->detailsForm()->languageList->selectedText(), L"de-DE");
+}
+
+// Romanian, Vietnamese and Greek units: a word typed in the search field finds the units that
+// hold it whatever letters of the Latin and Greek blocks it has, a final sigma in small letters
+// finds the capitals, and the matched words are emphasised in both spellings.
+TEST_F(TmxViewerFormWindowsTest, WordsOfEveryLatinAndGreekLetterAreFoundInEitherCaseAndEmphasised) {
+    const std::wstring memory = dir.file(L"letters.tmx");
+    auto unit = [](const char* language, const char* source, const char* target) {
+        return std::string("<tu srclang=\"") + language + "\"><tuv xml:lang=\"" + language + "\"><seg>" + source +
+               "</seg></tuv><tuv xml:lang=\"en\"><seg>" + target + "</seg></tuv></tu>\n";
+    };
+    ASSERT_TRUE(testfiles::writeText(
+        memory, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tmx version=\"1.4\">\n<header creationtool=\"t\" "
+                "srclang=\"*all*\"/>\n<body>\n" +
+                    unit("ro", "Fi\xC8\x99ierul nu a fost g\xC4\x83sit", "File not found") +
+                    unit("ro", "Documentul nu poate fi deschis", "The document cannot be opened") +
+                    unit("vi", "Ng\xC6\xB0\xE1\xBB\x9Di d\xC3\xB9ng kh\xC3\xB4ng \xC4\x91\xC6\xB0\xE1\xBB\xA3" "c ph\xC3\xA9p",
+                         "The user is not allowed") +
+                    unit("el", "\xCE\x9F \xCE\xBA\xCE\xB1\xCF\x84\xCE\xAC\xCE\xBB\xCE\xBF\xCE\xB3\xCE\xBF\xCF\x82 "
+                               "\xCE\xB4\xCE\xB5\xCE\xBD \xCE\xB2\xCF\x81\xCE\xAD\xCE\xB8\xCE\xB7\xCE\xBA\xCE\xB5",
+                         "The directory was not found") +
+                    unit("el", "\xCE\xA3\xCE\xA6\xCE\x91\xCE\x9B\xCE\x9C\xCE\x91: \xCE\x9A\xCE\x91\xCE\xA4\xCE\x86\xCE\x9B"
+                               "\xCE\x9F\xCE\x93\xCE\x9F\xCE\xA3",
+                         "ERROR: DIRECTORY") +
+                    "</body>\n</tmx>\n"));
+    pumpQueued();
+    ShowWindow(form->hwnd, SW_SHOWNORMAL);
+    MoveWindow(form->hwnd, 40, 40, 720, 360, TRUE);
+    form->load(memory);
+    ASSERT_TRUE(pumpUntil([&] { return !form->busy() && form->provider(); }, 30000));
+
+    const struct {
+        const wchar_t* query;
+        std::vector<std::wstring> sources; // of the hits, in any order
+        const wchar_t* shot;
+    } cases[] = {
+        {L"\u03BA\u03B1\u03C4\u03AC\u03BB\u03BF\u03B3\u03BF\u03C2",
+         {L"\u039F \u03BA\u03B1\u03C4\u03AC\u03BB\u03BF\u03B3\u03BF\u03C2 \u03B4\u03B5\u03BD \u03B2\u03C1\u03AD\u03B8\u03B7\u03BA\u03B5",
+          L"\u03A3\u03A6\u0391\u039B\u039C\u0391: \u039A\u0391\u03A4\u0386\u039B\u039F\u0393\u039F\u03A3"},
+         L"viewer_search_final_sigma.png"},
+        {L"fi\u0219ierul", {L"Fi\u0219ierul nu a fost g\u0103sit"}, nullptr},
+        {L"fi", {L"Documentul nu poate fi deschis"}, nullptr},
+        {L"NG\u01AF\u1EDCI", {L"Ng\u01B0\u1EDDi d\u00F9ng kh\u00F4ng \u0111\u01B0\u1EE3c ph\u00E9p"}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.query)));
+        form->searchField()->setText(L"");
+        SetForegroundWindow(form->hwnd);
+        clickCentre(form->searchField()->hwnd);
+        typeText(c.query);
+        ASSERT_EQ(form->searchField()->text(), c.query);
+        pressKey(VK_RETURN);
+        ASSERT_TRUE(pumpUntil([&] { return !form->busy(); }, 30000));
+        std::vector<std::wstring> sources;
+        for (const SearchResult& r : form->resultsBox()->results()) {
+            const TmxEntry* entry = form->provider()->readEntry(r.entryId);
+            ASSERT_NE(entry, nullptr);
+            sources.push_back(renderSegmentText(findSegment(*entry, entry->sourceLanguage).segment, false, false));
+        }
+        std::sort(sources.begin(), sources.end());
+        std::vector<std::wstring> expected = c.sources;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(sources, expected);
+        // One emphasised word in each hit's source row, none in the target rows.
+        int matched = 0;
+        for (int32_t row = 0; row < form->resultsBox()->rowCount(); ++row) {
+            const RowLayout* layout = form->resultsBox()->rowLayout(row);
+            ASSERT_NE(layout, nullptr);
+            for (const SegmentRun& run : layout->runs)
+                matched += (run.flags & RunMatched) ? 1 : 0;
+        }
+        EXPECT_EQ(matched, static_cast<int>(expected.size()));
+        if (c.shot) {
+            InvalidateRect(form->hwnd, nullptr, TRUE);
+            settleInput();
+            ASSERT_TRUE(winui::writeWindowPng(form->hwnd, c.shot));
+        }
+    }
 }
 
 TEST_F(TmxViewerFormWindowsTest, SettingsOpenModalOverTheDisabledWindowAndApplyOnOk) {
