@@ -10,7 +10,6 @@ document's bytes as they were. The real documents of ../shared/corpus/xliff get 
 each where that folder is present; the script says so where it is not.
 """
 
-import argparse
 import os
 import shutil
 import sys
@@ -157,15 +156,7 @@ def check_corpus(args, work):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--wine", required=True)
-    parser.add_argument("--bench", required=True)
-    parser.add_argument("--fixtures", required=True)
-    parser.add_argument("--corpus", required=True)
-    parser.add_argument("--work", required=True)
-    args = parser.parse_args()
-    shutil.rmtree(args.work, ignore_errors=True)
-    os.makedirs(args.work)
+    args = edits.arguments()
     check_typed_table(args, args.work)
     check_unchanged(args, args.work)
     check_corpus(args, args.work)

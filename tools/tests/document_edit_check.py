@@ -260,7 +260,8 @@ def check_corpus(args, work):
             print("%-60s saved" % label)
 
 
-def main():
+def arguments():
+    """The command line of the document checks, with a fresh work folder."""
     parser = argparse.ArgumentParser()
     parser.add_argument("--wine", required=True)
     parser.add_argument("--bench", required=True)
@@ -270,6 +271,11 @@ def main():
     args = parser.parse_args()
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)
+    return args
+
+
+def main():
+    args = arguments()
     for fixture, row, text, refusal in CASES:
         check_case(args, args.work, fixture, row, text, refusal)
     check_corpus(args, args.work)

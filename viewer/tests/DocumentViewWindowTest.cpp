@@ -62,6 +62,19 @@ PartialCopy makePartialCopy(const std::wstring& corpus, const std::wstring& copy
     return result;
 }
 
+// The bytes that the saved copy holds for the unit that lacked a target, once every byte before
+// and after that unit is found as it was; empty (with the failures noted) otherwise.
+std::string unitSavedAlone(const PartialCopy& original, const std::wstring& copy) {
+    const std::string saved = testfiles::readText(copy);
+    const size_t tail = original.bytes.size() - original.unitEnd;
+    EXPECT_GT(saved.size(), original.unitEnd);
+    if (saved.size() <= original.unitEnd)
+        return std::string();
+    EXPECT_EQ(saved.substr(0, original.unitStart), original.bytes.substr(0, original.unitStart));
+    EXPECT_EQ(saved.substr(saved.size() - tail), original.bytes.substr(original.unitEnd));
+    return saved.substr(original.unitStart, saved.size() - tail - original.unitStart);
+}
+
 std::wstring plainTarget(TranslatableContentProvider& document, int32_t row) {
     Segment target;
     document.getTarget(row, target);
@@ -211,12 +224,7 @@ TEST_F(DocumentViewWindowTest, TypedTargetIsSavedIntoItsUnitAlone) {
     EXPECT_EQ(plainTarget(*form->document(), 3), typed);
 
     // Every byte before and after the unit is as it was.
-    const std::string saved = testfiles::readText(copy);
-    const size_t tail = original.bytes.size() - original.unitEnd;
-    ASSERT_GT(saved.size(), original.unitEnd);
-    EXPECT_EQ(saved.substr(0, original.unitStart), original.bytes.substr(0, original.unitStart));
-    EXPECT_EQ(saved.substr(saved.size() - tail), original.bytes.substr(original.unitEnd));
-    const std::string unit = saved.substr(original.unitStart, saved.size() - tail - original.unitStart);
+    const std::string unit = unitSavedAlone(original, copy);
     EXPECT_NE(unit.find("Ready &amp; set &lt; go \xF0\x9D\x84\x9E</target>"), std::string::npos) << unit;
 
     XliffContentProvider reread(copy);
@@ -267,12 +275,7 @@ TEST_F(DocumentViewWindowTest, APastedManualLineBreakIsSavedAsALineFeed) {
     EXPECT_EQ(view.targetEdit->text(), L"Zeile eins\r\nzweidrei\r\n");
     ASSERT_TRUE(documenttest::screenshot(form->hwnd, L"viewer_document_pasted_break.png"));
 
-    const std::string saved = testfiles::readText(copy);
-    const size_t tail = original.bytes.size() - original.unitEnd;
-    ASSERT_GT(saved.size(), original.unitEnd);
-    EXPECT_EQ(saved.substr(0, original.unitStart), original.bytes.substr(0, original.unitStart));
-    EXPECT_EQ(saved.substr(saved.size() - tail), original.bytes.substr(original.unitEnd));
-    const std::string unit = saved.substr(original.unitStart, saved.size() - tail - original.unitStart);
+    const std::string unit = unitSavedAlone(original, copy);
     EXPECT_NE(unit.find(">Zeile eins\nzweidrei\n</target>"), std::string::npos) << unit;
     const std::string parsed = documenttest::checkWithSystemParser(folder, "diffutils.xlf");
     if (parsed == "skipped")

@@ -86,9 +86,8 @@ TEST(DocumentTypedTarget, ControlCharactersNeverReachTheSavedDocument) {
                 SCOPED_TRACE(std::string(place.label) + ", " + encodingName(e) + ": " + t.label);
                 TempDir dir(L"docs");
                 const std::wstring path = dir.file(place.fileName);
-                ASSERT_TRUE(testfiles::writeText(path, encode(place.text, e)));
-                auto document = open(path);
-                ASSERT_FALSE(document->failed());
+                auto document = openWritten(dir, place.fileName, encode(place.text, e));
+                ASSERT_TRUE(document);
                 ASSERT_EQ(setTypedTarget(*document, place.row, t.typed), TypedTargetResult::Set);
                 EXPECT_EQ(targetText(*document, place.row), t.saved) << "the row shows what will be saved";
                 ASSERT_TRUE(document->save());
@@ -138,16 +137,14 @@ TEST(DocumentTypedTarget, AnUnchangedTextEditsNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         TempDir dir(L"docs");
-        const std::wstring path = dir.file(L"d.xlf");
         const std::string original = encode(text, Encoding::Utf8);
-        ASSERT_TRUE(testfiles::writeText(path, original));
-        auto document = open(path);
-        ASSERT_FALSE(document->failed());
+        auto document = openWritten(dir, L"d.xlf", original);
+        ASSERT_TRUE(document);
         EXPECT_EQ(setTypedTarget(*document, c.row, c.typed), c.result);
         EXPECT_EQ(document->isTargetEdited(c.row), c.result == TypedTargetResult::Set);
         ASSERT_TRUE(document->save());
         if (c.result != TypedTargetResult::Set)
-            EXPECT_EQ(testfiles::readText(path), original);
+            EXPECT_EQ(testfiles::readText(dir.file(L"d.xlf")), original);
         else
             EXPECT_EQ(targetText(*document, c.row), c.typed);
     }

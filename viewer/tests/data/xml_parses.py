@@ -1,4 +1,5 @@
-# Writes "parsed" to the second path when the first is well-formed XML for lxml, else the parser's error.
+# Writes "parsed" to the second path when the first is well-formed XML for lxml, else the
+# parser's error (without the file's name, so that two files' errors compare).
 # With a third argument "segments", a parsed XLIFF document adds how many segment markers of the
 # XLIFF namespace each unit's target holds, as a namespace-aware reader sees them:
 # "parsed; segments 1,0,1" (a marker in no namespace is none).
@@ -23,6 +24,8 @@ try:
     result = "parsed"
     if len(sys.argv) > 3 and sys.argv[3] == "segments":
         result += "; segments " + segments_per_target(tree)
+except etree.XMLSyntaxError as error:
+    result = "error: %s" % error.msg
 except Exception as error:
     result = "error: %s" % error
 with open(sys.argv[2], "w") as out:
