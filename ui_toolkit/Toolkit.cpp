@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <exception>
+#include <iterator>
 #include <new>
 
 namespace winui {
@@ -55,6 +57,22 @@ void readDefaultFont() {
     defaultFont = Font::fromLogFont(metrics.lfMenuFont);
 }
 
+// The text of the out-of-memory box, in the interface language, copied here whenever the
+// language changes: when the box is needed there may be no memory to look it up.
+wchar_t outOfMemoryText[512] =
+    L"The last action could not be completed: there is not enough memory. Close documents or "
+    L"programs that are not needed, then try again.";
+
+class OutOfMemoryText : public LocaleListener {
+public:
+    OutOfMemoryText() { localeChanged(); }
+    void localeChanged() override {
+        const std::wstring text = Localization::instance().getString(L"OutOfMemoryError");
+        if (text != L"OutOfMemoryError")
+            std::wcsncpy(outOfMemoryText, text.c_str(), std::size(outOfMemoryText) - 1);
+    }
+};
+
 } // namespace
 
 void startUp() {
@@ -74,21 +92,65 @@ void startUp() {
     Canvas canvas(screen.handle());
     screenDpiX = GetDeviceCaps(canvas.dc, LOGPIXELSX);
     screenDpiY = GetDeviceCaps(canvas.dc, LOGPIXELSY);
+    // Made once, then kept in the language of the interface.
+    static OutOfMemoryText outOfMemory;
     started = true;
 }
 
 UncaughtErrorReporter uncaughtErrorReporter = reportUncaughtError;
 ErrorBox errorBox = MessageBoxW;
 
-const wchar_t* const kOutOfMemoryReport =
-    L"The last action could not be completed: there is not enough memory.\n"
-    L"Close documents or programs that are not needed, then try again.";
-
 namespace {
 
 // Set while the box is open: the box runs a message loop of its own, in which the same failure
 // may come again, and one box at a time is all a user can read.
 bool errorBoxOpen = false;
+
+// Messages that the system sends again by itself, many times a second or as soon as a box that
+// covered the window closes. A handler that fails on one of them would open a new box the
+// moment the last one was closed, and the user could never get back to the window: such a
+// failure is shown once for each window and message (stderr still has every one). Every other
+// failure (a command, a key, a click) is shown each time it happens.
+bool comesAgainByItself(UINT message) {
+    switch (message) {
+    case WM_PAINT:
+    case WM_NCPAINT:
+    case WM_ERASEBKGND:
+    case WM_PRINTCLIENT:
+    case WM_TIMER:
+    case WM_MOUSEMOVE:
+    case WM_NCMOUSEMOVE:
+    case WM_SETCURSOR:
+    case WM_NCHITTEST:
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM:
+        return true;
+    default:
+        return message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC;
+    }
+}
+
+// The windows and messages of that kind whose failure was shown; a fixed ring, so that
+// remembering needs no memory.
+struct ShownFailure {
+    HWND window;
+    UINT message;
+};
+ShownFailure shownFailures[32] = {};
+size_t nextShownFailure = 0;
+
+// Whether a failure of this window and message may open a box; remembers it if so.
+bool firstShowing(HWND window, UINT message) {
+    if (!comesAgainByItself(message))
+        return true;
+    for (const ShownFailure& shownFailure : shownFailures) {
+        if (shownFailure.window == window && shownFailure.message == message)
+            return false;
+    }
+    shownFailures[nextShownFailure] = {window, message};
+    nextShownFailure = (nextShownFailure + 1) % std::size(shownFailures);
+    return true;
+}
 
 // The text of the box for any failure but running out of memory; building it may itself run
 // out of memory, which the caller reports instead.
@@ -114,13 +176,15 @@ void report(HWND window, UINT message, UncaughtError kind, const char* what) noe
 
 } // namespace
 
+const wchar_t* outOfMemoryReport() { return outOfMemoryText; }
+
 void reportUncaughtError(HWND window, UINT message, UncaughtError kind, const char* what) {
     std::fprintf(stderr, "Window message 0x%04X: %s\n", message, what);
     std::fflush(stderr);
 #if !defined(NDEBUG)
     std::abort();
 #else
-    if (errorBoxOpen)
+    if (errorBoxOpen || !firstShowing(window, message))
         return;
     errorBoxOpen = true;
     const HWND owner = IsWindow(window) ? GetAncestor(window, GA_ROOT) : nullptr;
@@ -137,7 +201,7 @@ void reportUncaughtError(HWND window, UINT message, UncaughtError kind, const ch
             // Not even the report's text fits: it is reported as what it has become.
         }
     }
-    errorBox(owner, kOutOfMemoryReport, caption, MB_ICONERROR);
+    errorBox(owner, outOfMemoryText, caption, MB_ICONERROR);
     errorBoxOpen = false;
 #endif
 }

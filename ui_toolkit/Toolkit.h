@@ -53,8 +53,10 @@ enum class UncaughtError { OutOfMemory, Other };
 // leaves the window procedure either way. The default, reportUncaughtError, writes it to stderr
 // and shows it in a message box owned by the window's top-level window: every failure its own
 // box, but never a second box while one is open (a failure that comes while the user reads the
-// box, on a paint beneath it say, goes to stderr only). An out-of-memory failure is reported
-// with fixed texts and allocates nothing.
+// box, on a paint beneath it say, goes to stderr only), and a failure on a message that the
+// system sends again by itself (a paint, a timer, a mouse move) once for each window and
+// message. An out-of-memory failure is reported with a text made ready beforehand and
+// allocates nothing.
 // A build without NDEBUG stops the program after writing it, where the fault happened. Tests
 // put their own in its place.
 using UncaughtErrorReporter = void (*)(HWND window, UINT message, UncaughtError kind, const char* what);
@@ -65,8 +67,9 @@ void reportUncaughtError(HWND window, UINT message, UncaughtError kind, const ch
 using ErrorBox = int(WINAPI*)(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type);
 extern ErrorBox errorBox;
 
-// The fixed text of the box that reports running out of memory.
-extern const wchar_t* const kOutOfMemoryReport;
+// The text of the box that reports running out of memory, in the interface language (English
+// before startUp): a buffer kept ready, since there may be no memory to look it up.
+const wchar_t* outOfMemoryReport();
 
 // How a menu WM_COMMAND (no sender window, command id in the low word) reaches its item. The
 // menu code installs its lookup here; it returns false for an id that names no item. With no

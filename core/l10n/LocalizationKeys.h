@@ -15,6 +15,7 @@ inline constexpr const wchar_t* kLocalizationKeys[] = {
     L"ErrorWritingFile",
     L"UnsupportedFileFormat",
     L"UnexpectedError",
+    L"OutOfMemoryError",
     L"IncompatibleIndexFile",
     L"GroupMemberNotOpened",
     L"MemoryHoldsNoPairs",

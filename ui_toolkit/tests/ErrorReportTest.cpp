@@ -108,7 +108,7 @@ TEST_F(ErrorReport, ACommandThatFailsTwiceIsReportedTwice) {
     command(probe, 7);
     EXPECT_EQ(failures, 4);
     EXPECT_EQ(shown.count, 4);
-    EXPECT_STREQ(shown.lastText, winui::kOutOfMemoryReport);
+    EXPECT_STREQ(shown.lastText, winui::outOfMemoryReport());
 }
 
 // A failure while the box is open (the box runs messages of its own) shows no second box; once
@@ -144,16 +144,42 @@ TEST_F(ErrorReport, TheReportOfRunningOutOfMemoryNeedsNoMemory) {
     EXPECT_EQ(command(probe, 9), 0);
     EXPECT_EQ(shown.count, 1);
     EXPECT_EQ(shown.allocationsBeforeBox, 0) << "the out-of-memory report allocated";
-    EXPECT_STREQ(shown.lastText, winui::kOutOfMemoryReport);
+    EXPECT_STREQ(shown.lastText, winui::outOfMemoryReport());
 
     outOfMemory = false;
     EXPECT_EQ(command(probe, 9), 0);
     EXPECT_EQ(shown.count, 2);
-    EXPECT_STREQ(shown.lastText, winui::kOutOfMemoryReport);
+    EXPECT_STREQ(shown.lastText, winui::outOfMemoryReport());
 
     allocationsFail = false;
     probe.onCommandHook = nullptr;
     probe.calls.clear();
     command(probe, 10);
     EXPECT_NE(std::find(probe.calls.begin(), probe.calls.end(), L"command 10"), probe.calls.end());
+}
+
+// A failure on a message that comes again by itself (a timer, a paint after the box closed) is
+// shown once for its window, or the boxes would never end; a command's is shown each time, and
+// the same message of another window is shown again.
+TEST_F(ErrorReport, AFailureThatComesAgainByItselfIsShownOncePerWindow) {
+    ControlProbe first;
+    ControlProbe second;
+    int failures = 0;
+    const auto fail = [&] {
+        ++failures;
+        throw std::runtime_error("the timer failed");
+    };
+    first.onTimerHook = fail;
+    second.onTimerHook = fail;
+    SendMessageW(first.hwnd, WM_TIMER, 3, 0);
+    SendMessageW(first.hwnd, WM_TIMER, 3, 0);
+    SendMessageW(first.hwnd, WM_TIMER, 3, 0);
+    EXPECT_EQ(failures, 3);
+    EXPECT_EQ(shown.count, 1);
+    SendMessageW(second.hwnd, WM_TIMER, 3, 0);
+    EXPECT_EQ(shown.count, 2);
+    first.onCommandHook = fail;
+    command(first, 11);
+    command(first, 11);
+    EXPECT_EQ(shown.count, 4);
 }
