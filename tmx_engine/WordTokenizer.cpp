@@ -186,6 +186,14 @@ const wchar_t* keyTable() {
     return table.key.data();
 }
 
+// The key of n units of text into out, whose room is kept from call to call.
+void assignKey(std::wstring& out, const wchar_t* text, size_t n) {
+    const wchar_t* key = keyTable();
+    out.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        out[i] = key[static_cast<uint16_t>(text[i])];
+}
+
 bool isHighSurrogate(wchar_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool isLowSurrogate(wchar_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
@@ -198,10 +206,8 @@ bool isLineBreak(wchar_t unit) {
 }
 
 std::wstring wordKey(const std::wstring& text) {
-    const wchar_t* key = keyTable();
-    std::wstring out(text.size(), L'\0');
-    for (size_t i = 0; i < text.size(); ++i)
-        out[i] = key[static_cast<uint16_t>(text[i])];
+    std::wstring out;
+    assignKey(out, text.data(), text.size());
     return out;
 }
 
@@ -284,10 +290,7 @@ void WordTokenizer::next() {
     token_.kind = kind;
     token_.text.assign(s + start_, end_ - start_);
     if (kind == SegmentElementKind::Word) {
-        const wchar_t* key = keyTable();
-        token_.extra.resize(token_.text.size());
-        for (size_t i = 0; i < token_.text.size(); ++i)
-            token_.extra[i] = key[static_cast<uint16_t>(token_.text[i])];
+        assignKey(token_.extra, token_.text.data(), token_.text.size());
     } else if (kind == SegmentElementKind::Other && end_ - start_ == 1 && s[start_] == L'&') {
         token_.kind = SegmentElementKind::Word;
         token_.extra.assign(1, L'&');
