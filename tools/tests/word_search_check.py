@@ -23,6 +23,9 @@ import subprocess
 import sys
 import unicodedata
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from written_tmx_check import Failures  # noqa: E402  (counts failures, prints the first ones)
+
 try:
     import lxml.etree as ET
 except ImportError:
@@ -142,16 +145,6 @@ def unit_offsets(path):
             offsets.append(at)
         at = data.find(b"<tu", at + 3)
     return offsets
-
-
-class Failures:
-    def __init__(self):
-        self.count = 0
-
-    def add(self, text):
-        self.count += 1
-        if self.count <= 30:
-            print("FAIL: " + text)
 
 
 def check_memory(args, failures, name, path, queries, target):
